@@ -3,6 +3,8 @@
 #include "store/notelist.h"
 #include "store/records.h"
 
+class TWriter;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,16 +21,26 @@ struct TLoadResult {
     Status status = Status::Missing;
     int notesRead = 0;
     int categoriesRead = 0;
-    std::string path;       // full path of the data file
-    std::string problem;    // for Unreadable and Damaged: what went wrong, in words
-    std::string keptCopy;   // for Damaged: full path of the copy kept of the original, if made
+    std::string path;    // full path of the data file
+    std::string problem; // for Unreadable and Damaged: what went wrong, in words
 };
 
-// What Save did. On failure the old file is untouched and the store keeps every change.
+// What Save did. On failure the store keeps every change, and the old file is untouched unless
+// it had to be written in place.
 struct TSaveResult {
+    // Why the file found on disk was kept aside before it was replaced.
+    enum class Kept {
+        None,
+        Changed, // another program changed, replaced or created it since the store last saw it
+        Damaged  // it is the damaged original that Load read as far as it was whole
+    };
     bool ok = true;
     std::string path;  // full path of the data file
     std::string error; // why it failed, in words
+    Kept kept = Kept::None;
+    std::string keptCopy; // full path of the copy kept aside, also when the save then failed
+    bool unread = false;  // refused because Load could not read the file: only a restart helps
+    bool inPlace = false; // rewritten in place, since its folder takes no new file
 };
 
 // What PublishHtml did.
@@ -59,8 +71,15 @@ public:
     TNote* FindNote(int32_t id);
 
     // The data file, relative to the current directory at each call (store/datafile.cpp).
+    // Once the store has read or written the file, Save keeps aside whatever it finds there that
+    // it did not see (a changed file, or the damaged original at the first save), and it never
+    // replaces a file that Load could not read.
     TLoadResult Load();
     TSaveResult Save();
+
+    // Beside the data file while a save writes it; one left by a killed save is removed by the
+    // next.
+    static constexpr const char* TempSuffix = ".saving";
 
     // Ordering (store/sort.cpp): a stable sort by the sort choice, read at each comparison.
     // The main window installs SortChoice; without it the choice is Date.
@@ -79,14 +98,29 @@ public:
     // The HTML page of the listed notes, written to the full path given (output/publish.cpp).
     TPublishResult PublishHtml(const std::string& path);
 
-private:
-    // Set when Load found the file damaged or unreadable; until a copy of that original is kept
-    // beside it, Save will not replace it.
-    bool m_damagedOriginalPending = false;
-    std::string m_damagedPath; // full path of that original
-    std::string m_keptCopy;
+    // What the file was when the store last read or wrote it.
+    struct TFileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint64_t size = 0;
+        int64_t mtimeSec = 0;
+        int64_t mtimeNsec = 0;
+        bool operator==(const TFileIdentity&) const = default;
+    };
 
-    bool keepDamagedOriginal(std::string& error);
+private:
+    bool m_seen = false;       // the store has read or written the file at m_seenPath
+    std::string m_seenPath;    // full path
+    bool m_seenExists = false; // false: there was no file there
+    TFileIdentity m_seenIdentity;
+    bool m_damagedPending = false; // the file seen is a damaged original not yet kept aside
+    std::string m_unreadPath;      // a file Load could not read: never replaced in this run
+    std::string m_unreadProblem;
+
+    void remember(const std::string& path, const TFileIdentity* identity);
+    TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
+    TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);
+    void writeRecords(TWriter& out);
 };
 
 extern TData* Data;

@@ -3,7 +3,8 @@
 #include "platform/screen.h"
 #include "store/stream.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,41 +119,140 @@ bool copyFile(int from, int to, std::string& error) {
     return true;
 }
 
+TData::TFileIdentity identityOf(const struct stat& st) {
+    TData::TFileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = uint64_t(st.st_size);
+    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    return id;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Puts the file at `target` whole under the first free name `target + suffix`, `-2`, ...: a
+// second name for the same file where the file system allows it, else a copy. An existing name
+// is never overwritten. `kept` stays empty when the file is gone by now.
+bool keepAside(const std::string& target, const char* suffix, std::string& kept,
+               std::string& error) {
+    for (int n = 1; n <= 10000; ++n) {
+        std::string name = target + suffix;
+        if (n > 1)
+            name += '-' + std::to_string(n);
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            kept = std::move(name);
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno == ENOENT)
+            return true;
+        const FileDescriptor original(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (original.get() < 0 || ::fstat(original.get(), &st) != 0) {
+            if (errno == ENOENT)
+                return true;
+            error = target + ": " + errorText(errno);
+            return false;
+        }
+        const FileDescriptor copy(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
+        if (copy.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = name + ": " + errorText(errno);
+            return false;
+        }
+        if (!copyFile(original.get(), copy.get(), error)) {
+            ::unlink(name.c_str());
+            error = name + ": " + error;
+            return false;
+        }
+        kept = std::move(name);
+        return true;
+    }
+    error = std::string("every name from ") + target + suffix + " to " + suffix + "-10000 is taken";
+    return false;
+}
+
+// Where a save writes: the data file, or the file it links to (as a full path).
+std::string writeTarget() {
+    struct stat st;
+    if (::lstat(TData::FileName, &st) == 0 && S_ISLNK(st.st_mode)) {
+        const QString target = QFileInfo(QString::fromUtf8(TData::FileName)).symLinkTarget();
+        if (!target.isEmpty())
+            return QFile::encodeName(target).toStdString();
+    }
+    return TData::FileName;
+}
+
+std::string fullPath(const std::string& name) {
+    if (!name.empty() && name.front() == '/')
+        return name;
+    const std::string data = fullDataPath();
+    return data.substr(0, data.size() - std::strlen(TData::FileName)) + name;
+}
+
+// What a save writes, in bytes, for reserving room before a file is rewritten in place.
+uint64_t storedSize(const TData& d) {
+    const auto text = [](const TText& t) {
+        return uint64_t(2 + CutText(t) + 1);
+    };
+    uint64_t size = 12;
+    for (const TCategory& c : d.Categories)
+        size += text(c.Name);
+    for (const TNote& n : d.Notes)
+        size += 4 + text(n.Title) + text(n.Category) + text(n.Date) + 1 + text(n.Body);
+    return size;
+}
+
 } // namespace
+
+void TData::remember(const std::string& path, const TFileIdentity* identity) {
+    m_seen = true;
+    m_seenPath = path;
+    m_seenExists = identity != nullptr;
+    m_seenIdentity = identity ? *identity : TFileIdentity();
+}
 
 TLoadResult TData::Load() {
     THourGlass hourGlass;
     TLoadResult result;
     result.path = fullDataPath();
 
-    // A file that is there but could not be read whole must not be replaced by the next save
-    // until a copy of it is kept.
-    const auto protectOriginal = [&] {
-        m_damagedOriginalPending = true;
-        m_damagedPath = result.path;
-        std::string error;
-        if (keepDamagedOriginal(error))
-            result.keptCopy = m_keptCopy;
-        else
-            appendProblem(result.problem, "no copy of the file could be kept: " + error);
-        return result;
-    };
+    // A file that is there but could not be read is never replaced in this run: the store does
+    // not hold what it holds.
     const auto unreadable = [&](std::string problem) {
         result.status = TLoadResult::Status::Unreadable;
         result.problem = std::move(problem);
-        return protectOriginal();
+        m_unreadPath = result.path;
+        m_unreadProblem = result.problem;
+        return result;
     };
 
-    const FileDescriptor file(::open(FileName, O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return errno == ENOENT ? result : unreadable(errorText(errno));
+    // Opened without blocking, so that a FIFO or a device in the file's place is refused by its
+    // type instead of holding start-up until something writes to it.
+    const FileDescriptor file(::open(FileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno != ENOENT)
+            return unreadable(errorText(errno));
+        remember(result.path, nullptr);
+        return result;
+    }
     struct stat st;
     if (::fstat(file.get(), &st) != 0)
         return unreadable(errorText(errno));
     if (!S_ISREG(st.st_mode))
         return unreadable(S_ISDIR(st.st_mode) ? "it is a folder, not a file"
                                               : "it is not an ordinary file");
-
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return unreadable(errorText(errno));
+    const TFileIdentity identity = identityOf(st);
     // Counts come from the file and are not trusted: nothing is reserved by them, and reading
     // stops at the first fault, so memory follows the bytes actually there.
     TReader in(file.get(), uint64_t(st.st_size));
@@ -204,112 +304,166 @@ TLoadResult TData::Load() {
     SortNotes();
 
     if (in.fault() == TReader::Fault::Io)
-        result.status = TLoadResult::Status::Unreadable;
-    else if (!problems.empty())
-        result.status = TLoadResult::Status::Damaged;
-    else
-        result.status = TLoadResult::Status::Loaded;
+        return unreadable(problems);
+    result.status = problems.empty() ? TLoadResult::Status::Loaded : TLoadResult::Status::Damaged;
     result.problem = problems;
-
-    return result.status == TLoadResult::Status::Loaded ? result : protectOriginal();
+    remember(result.path, &identity);
+    m_damagedPending = result.status == TLoadResult::Status::Damaged;
+    return result;
 }
 
-bool TData::keepDamagedOriginal(std::string& error) {
-    const FileDescriptor original(::open(m_damagedPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (original.get() < 0) {
-        if (errno == ENOENT) {
-            // Gone since it was read: there is nothing left to protect.
-            m_damagedOriginalPending = false;
-            return true;
-        }
-        error = m_damagedPath + ": " + errorText(errno);
-        return false;
-    }
-    // Never overwrite an earlier copy: each damaged original gets the first free name.
-    for (int n = 1; n <= 10000; ++n) {
-        std::string name = m_damagedPath + ".damaged";
-        if (n > 1)
-            name += '-' + std::to_string(n);
-        const FileDescriptor copy(
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (copy.get() < 0) {
-            if (errno == EEXIST)
-                continue;
-            error = name + ": " + errorText(errno);
-            return false;
-        }
-        if (!copyFile(original.get(), copy.get(), error)) {
-            ::unlink(name.c_str());
-            error = name + ": " + error;
-            return false;
-        }
-        m_keptCopy = std::move(name);
-        m_damagedOriginalPending = false;
-        return true;
-    }
-    error = "every name from " + m_damagedPath + ".damaged to .damaged-10000 is taken";
-    return false;
+void TData::writeRecords(TWriter& out) {
+    Header.Version = 13;
+    Header.NoteCount = int32_t(Notes.size());
+    Header.CategoryCount = int32_t(Categories.size());
+    Header.Write(out);
+    for (const TCategory& category : Categories)
+        category.Write(out);
+    for (const TNote& note : Notes)
+        note.Write(out);
 }
 
 TSaveResult TData::Save() {
     THourGlass hourGlass;
     TSaveResult result;
     result.path = fullDataPath();
-
-    if (!currentDirectoryExists()) {
+    const auto fail = [&](std::string error) -> TSaveResult& {
         result.ok = false;
-        result.error = "the folder it belongs in no longer exists";
+        result.error = std::move(error);
         return result;
+    };
+
+    if (!currentDirectoryExists())
+        return fail("the folder it belongs in no longer exists");
+
+    const std::string target = writeTarget();
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(errorText(errno));
+    if (!m_unreadPath.empty() && result.path == m_unreadPath) {
+        if (exists) {
+            result.unread = true;
+            return fail("Quillbox could not read it when it started (" + m_unreadProblem +
+                        "), and will not replace it with notes that may lack what it holds");
+        }
+        // Gone since: nothing of it can be lost any more.
+        m_unreadPath.clear();
     }
-    if (m_damagedOriginalPending && result.path == m_damagedPath) {
-        std::string error;
-        if (!keepDamagedOriginal(error)) {
-            result.ok = false;
-            result.error =
-                "the file could not be read whole when it was loaded, and it is kept as it is "
-                "until a copy of it can be made (" +
-                error + ")";
-            return result;
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? "it is a folder, not a file"
+                                        : "it is not an ordinary file");
+
+    if (exists && m_seen) {
+        const TFileIdentity found = identityOf(st);
+        const bool changed =
+            m_seenPath != result.path || !m_seenExists || !(found == m_seenIdentity);
+        if (changed || m_damagedPending) {
+            const bool damaged = !changed;
+            std::string kept;
+            std::string error;
+            if (!keepAside(target, damaged ? ".damaged" : ".changed", kept, error))
+                return fail(damaged ? "the file could not be read whole when it was loaded, and "
+                                      "no copy of it could be kept before replacing it (" +
+                                          error + ")"
+                                    : "another program changed it since Quillbox last read or "
+                                      "wrote it, and no copy of that version could be kept (" +
+                                          error + ")");
+            if (!kept.empty()) {
+                result.kept = damaged ? TSaveResult::Kept::Damaged : TSaveResult::Kept::Changed;
+                result.keptCopy = fullPath(kept);
+            }
+            // The version found is safe now: replacing it needs no second copy, even when this
+            // save fails.
+            remember(result.path, &found);
+            m_damagedPending = false;
         }
     }
+    return write(result, target, exists, exists ? unsigned(st.st_mode & 07777) : 0u);
+}
 
-    // Written beside the old file and renamed over it only once complete and on disk, so a
-    // failure or a crash at any moment leaves either the old file or the new one.
-    QSaveFile file(QString::fromUtf8(FileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+// Written beside the old file and renamed over it only once complete and on disk, so a failure
+// or a crash at any moment leaves either the old file or the new one.
+TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool exists,
+                          unsigned mode) {
+    const auto fail = [&](std::string error) -> TSaveResult& {
         result.ok = false;
-        result.error = file.errorString().toStdString();
+        result.error = std::move(error);
         return result;
+    };
+    const std::string temp = target + TempSuffix;
+    ::unlink(temp.c_str());
+    // A new file gets the usual mode for the user; an existing one keeps its own, set before
+    // the rename so that the file never shows another.
+    FileDescriptor file(
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return writeInPlace(result, target);
+        return fail("no file can be made beside it (" + errorText(error) + ")");
     }
-    Header.Version = 13;
-    Header.NoteCount = int32_t(Notes.size());
-    Header.CategoryCount = int32_t(Categories.size());
-    TWriter out(file.handle());
-    Header.Write(out);
-    for (const TCategory& category : Categories)
-        category.Write(out);
-    for (const TNote& note : Notes)
-        note.Write(out);
+    const auto abandon = [&](int error) -> TSaveResult& {
+        ::unlink(temp.c_str());
+        return fail(errorText(error));
+    };
+    TWriter out(file.get());
+    writeRecords(out);
     if (!out.flush()) {
-        result.ok = false;
-        result.error = out.error();
-        file.cancelWriting();
-        return result;
+        ::unlink(temp.c_str());
+        return fail(out.error());
     }
-    if (::fsync(file.handle()) != 0) {
-        result.ok = false;
-        result.error = errorText(errno);
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.ok = false;
-        result.error = file.errorString().toStdString();
-        return result;
-    }
-    // The rename is only durable once the directory itself is on disk.
-    const FileDescriptor dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (::fsync(file.get()) != 0)
+        return abandon(errno);
+    if (exists && ::fchmod(file.get(), mode) != 0)
+        return abandon(errno);
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return abandon(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return abandon(errno);
+    const TFileIdentity written = identityOf(st);
+    remember(result.path, &written);
+    m_damagedPending = false;
+    // The rename is only durable once the folder itself is on disk.
+    const FileDescriptor dir(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+    return result;
+}
+
+// A folder that takes no new file leaves only the file itself: it is rewritten where it stands,
+// keeping its identity and mode. Room for the whole store is reserved first where the file
+// system can, so a full disk fails before anything is overwritten; a crash while writing can
+// still leave it incomplete.
+TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target) {
+    result.inPlace = true;
+    const auto fail = [&](std::string error) -> TSaveResult& {
+        result.ok = false;
+        result.error = std::move(error);
+        return result;
+    };
+    const FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return fail("no file can be made beside it, and it cannot be written in place (" +
+                    errorText(errno) + ")");
+    const uint64_t size = storedSize(*this);
+    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        return fail(errorText(errno));
+    const std::string damage = " (the file was being rewritten in place, since its folder takes "
+                               "no new file, and may now be incomplete)";
+    TWriter out(file.get());
+    writeRecords(out);
+    if (!out.flush())
+        return fail(out.error() + damage);
+    const off_t end = ::lseek(file.get(), 0, SEEK_CUR);
+    struct stat st;
+    if (end < 0 || ::ftruncate(file.get(), end) != 0 || ::fsync(file.get()) != 0 ||
+        ::fstat(file.get(), &st) != 0)
+        return fail(errorText(errno) + damage);
+    const TFileIdentity written = identityOf(st);
+    remember(result.path, &written);
+    m_damagedPending = false;
     return result;
 }

@@ -192,11 +192,9 @@ void TMainForm::reportLoad(const TLoadResult& loaded) {
                 .arg(path, ToQString(loaded.problem))
                 .arg(loaded.notesRead)
                 .arg(loaded.categoriesRead);
-        if (!loaded.keptCopy.empty())
-            text += QStringLiteral(" A copy of the original file is kept as \"%1\".")
-                        .arg(ToQString(loaded.keptCopy));
-        else
-            text += QStringLiteral(" The original file is left as it is.");
+        text += QStringLiteral(" The original file is left as it is; before your first change "
+                               "replaces it, a copy of it is kept beside it as \"%1.damaged\" (or -2, -3, ...).")
+                    .arg(path);
         Application->MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
     } else if (loaded.status == Status::Unreadable) {
         Application->MessageBox(

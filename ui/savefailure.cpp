@@ -2,22 +2,51 @@
 
 #include "platform/application.h"
 
-void ReportSaveFailure(const TSaveResult& result) {
-    if (result.ok)
+namespace {
+QString sentence(const std::string& text) {
+    QString s = ToQString(text);
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char('.')))
+        s += QLatin1Char('.');
+    return s;
+}
+
+QString keptText(const TSaveResult& result) {
+    const QString path = ToQString(result.path);
+    const QString copy = ToQString(result.keptCopy);
+    if (result.kept == TSaveResult::Kept::Changed)
+        return QStringLiteral("The data file\n%1\nwas changed by another program since Quillbox "
+                              "last read or wrote it. That version is kept, whole, as\n%2")
+            .arg(path, copy);
+    return QStringLiteral("The damaged data file\n%1\nis kept, as it was, as\n%2").arg(path, copy);
+}
+} // namespace
+
+void ReportSave(const TSaveResult& result) {
+    const bool kept = result.kept != TSaveResult::Kept::None && !result.keptCopy.empty();
+    if (result.ok) {
+        if (kept)
+            Application->MessageBox(
+                keptText(result) +
+                    QStringLiteral("\n\nYour notes are saved to\n%1").arg(ToQString(result.path)),
+                QStringLiteral("Data File Kept"), MB_OK | MB_ICONINFORMATION);
         return;
-    QString reason = ToQString(result.error);
-    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.')))
-        reason += QLatin1Char('.');
-    Application->MessageBox(
-        QStringLiteral("The notes could not be saved to the data file\n%1\n\n%2\n\n"
-                       "Your change is kept in memory and will be written at the next "
-                       "successful save.")
-            .arg(ToQString(result.path), reason),
-        QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
+    }
+    QString text = QStringLiteral("The notes could not be saved to the data file\n%1\n\n%2")
+                       .arg(ToQString(result.path), sentence(result.error));
+    if (kept)
+        text += QStringLiteral("\n\n") + keptText(result) + QLatin1Char('.');
+    if (result.unread)
+        text += QStringLiteral("\n\nMake sure the file can be read (check its permissions), then "
+                               "start Quillbox again. Until then your change is kept in memory "
+                               "only: it cannot be written to this file in this run.");
+    else
+        text += QStringLiteral("\n\nYour change is kept in memory and will be written at the next "
+                               "successful save.");
+    Application->MessageBox(text, QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
 }
 
 bool SaveData() {
     const TSaveResult result = Data->Save();
-    ReportSaveFailure(result);
+    ReportSave(result);
     return result.ok;
 }

@@ -2,9 +2,10 @@
 
 #include "store/data.h"
 
-// Tells the user that a save failed: where, why, and that the change is kept in memory.
-// Does nothing when the save succeeded.
-void ReportSaveFailure(const TSaveResult& result);
+// Tells the user what a save did that they must know: that it failed (where, why, and that the
+// change is kept in memory), and that a file found on disk was kept aside (both names). Says
+// nothing about an ordinary save.
+void ReportSave(const TSaveResult& result);
 
-// Saves the store and reports a failure; returns whether the save succeeded.
+// Saves the store and reports as above; returns whether the save succeeded.
 bool SaveData();

@@ -8,12 +8,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -107,3 +112,41 @@ inline QString inChild(const std::function<std::string()>& body) {
         if (!(cond))                                                                               \
             return std::string(#cond " failed at line ") + std::to_string(__LINE__);               \
     } while (false)
+
+// File permissions do not hold for root, so a test of them runs as this user: "nobody" when the
+// tests run as root, else the user running them.
+inline uid_t unprivilegedUid() {
+    return ::geteuid() == 0 ? uid_t(65534) : ::geteuid();
+}
+inline gid_t unprivilegedGid() {
+    return ::geteuid() == 0 ? gid_t(65534) : ::getegid();
+}
+
+// For a forked child: becomes the user above for good. Empty on success, else why not; a test
+// must fail on it, since its checks would prove nothing as root.
+inline std::string dropPrivileges() {
+    if (::geteuid() != 0)
+        return {};
+    if (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedGid()) != 0 ||
+        ::setuid(unprivilegedUid()) != 0)
+        return std::string("becoming an unprivileged user failed: ") + std::strerror(errno);
+    if (::setuid(0) == 0)
+        return "root could be regained";
+    return {};
+}
+
+// Gives a file or folder to the user above, with the given mode; empty on success.
+inline std::string giveAway(const QString& path, mode_t mode) {
+    const QByteArray p = QFile::encodeName(path);
+    if (::chown(p.constData(), unprivilegedUid(), unprivilegedGid()) != 0 ||
+        ::chmod(p.constData(), mode) != 0)
+        return path.toStdString() + ": " + std::strerror(errno);
+    return {};
+}
+
+// The names in the current directory's folder listing, sorted.
+inline QStringList filesHere() {
+    return QDir(QDir::currentPath())
+        .entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}

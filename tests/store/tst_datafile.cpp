@@ -1,11 +1,16 @@
 #include "storetest.h"
 
 #include "platform/screen.h"
+#include "refreader.h"
+#include "store/stream.h"
 
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 Q_DECLARE_METATYPE(TLoadResult::Status)
@@ -49,7 +54,6 @@ private Q_SLOTS:
         QCOMPARE(r.notesRead, notes);
         QCOMPARE(r.categoriesRead, categories);
         QCOMPARE(QString::fromStdString(r.path), QFileInfo(dir.file()).absoluteFilePath());
-        QVERIFY(r.keptCopy.empty());
         QCOMPARE(m_cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
         if (notes) {
             const TNote& n = d.Notes.front();
@@ -243,15 +247,25 @@ private Q_SLOTS:
         QCOMPARE(Screen->Cursor(), crDefault);
         QVERIFY(!notes || d.FindNote(1));
 
-        // The original stays, and a copy of it is kept beside it.
-        QCOMPARE(QString::fromStdString(r.keptCopy),
-                 QFileInfo(dir.file() + ".damaged").absoluteFilePath());
+        // Starting on it changes nothing, however often: the original stays as it is.
+        TData secondStart;
+        QCOMPARE(secondStart.Load().status, TLoadResult::Status::Damaged);
         QCOMPARE(readAll(dir.file()), file);
-        QCOMPARE(readAll(dir.file() + ".damaged"), file);
+        QCOMPARE(filesHere(), QStringList{TData::FileName});
 
-        // Saving then writes a whole file, which loads back as the store holds it.
+        // The first save keeps the original aside before it replaces it, and writes a whole
+        // file, which loads back as the store holds it.
         QVERIFY(d.AddNote("after", "Work", 0, ""));
-        QVERIFY(d.Save().ok);
+        const TSaveResult s = d.Save();
+        QVERIFY2(s.ok, s.error.c_str());
+        QCOMPARE(s.kept, TSaveResult::Kept::Damaged);
+        QCOMPARE(QString::fromStdString(s.keptCopy),
+                 QFileInfo(dir.file() + ".damaged").absoluteFilePath());
+        QCOMPARE(readAll(dir.file() + ".damaged"), file);
+        const TSaveResult next = d.Save();
+        QCOMPARE(next.kept, TSaveResult::Kept::None);
+        QCOMPARE(filesHere(),
+                 (QStringList{TData::FileName, QString(TData::FileName) + ".damaged"}));
         TData back;
         const TLoadResult again = back.Load();
         QCOMPARE(again.status, TLoadResult::Status::Loaded);
@@ -266,14 +280,15 @@ private Q_SLOTS:
         const QByteArray broken = header(1, 0) + i32(5);
         QVERIFY(writeAll(dir.file(), broken));
         TData d;
-        const TLoadResult r = d.Load();
-        QCOMPARE(QString::fromStdString(r.keptCopy),
+        QCOMPARE(d.Load().status, TLoadResult::Status::Damaged);
+        const TSaveResult s = d.Save();
+        QVERIFY(s.ok);
+        QCOMPARE(QString::fromStdString(s.keptCopy),
                  QFileInfo(dir.file() + ".damaged-3").absoluteFilePath());
         QCOMPARE(readAll(dir.file() + ".damaged"), QByteArray("older copy"));
         QCOMPARE(readAll(dir.file() + ".damaged-2"), QByteArray("another"));
         QCOMPARE(readAll(dir.file() + ".damaged-3"), broken);
         // One copy per damaged original: saves after it do not make more.
-        QVERIFY(d.Save().ok);
         QVERIFY(d.Save().ok);
         QVERIFY(!QFile::exists(dir.file() + ".damaged-4"));
     }
@@ -294,6 +309,111 @@ private Q_SLOTS:
         QCOMPARE(d.Notes.size(), std::size_t(1));
         QVERIFY(QFileInfo(dir.file()).isDir());
         QCOMPARE(Screen->Cursor(), crDefault);
+    }
+
+    // Nothing need ever write to a FIFO or a device in the file's place: start-up must not wait
+    // for it, and no save replaces it.
+    void specialFileInPlaceOfTheFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a device") << "device";
+    }
+    void specialFileInPlaceOfTheFile() {
+        QFETCH(QString, kind);
+        ScratchDir dir;
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(TData::FileName, 0644) == 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", TData::FileName));
+        const QString failure = inChild([]() -> std::string {
+            ::alarm(10); // a hang fails the test instead of holding it
+            TData d;
+            const TLoadResult r = d.Load();
+            CHILD_CHECK(r.status == TLoadResult::Status::Unreadable);
+            CHILD_CHECK(r.problem == "it is not an ordinary file");
+            d.AddCategory(TCategory("kept"));
+            const TSaveResult s = d.Save();
+            CHILD_CHECK(!s.ok);
+            return {};
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QFileInfo info(dir.file());
+        QVERIFY(kind == "fifo" ? !info.isFile() && info.exists() : info.isSymLink());
+        QCOMPARE(filesHere(), QStringList{TData::FileName});
+    }
+
+    // A file larger than the reader's buffer, with one note placed so that the buffer's refill
+    // falls inside the field named; every note must come back as the independent reader reads
+    // it, and saving must give back the same bytes.
+    void refillBoundary_data() {
+        QTest::addColumn<int>("at");
+        // Offsets in the straddling record: id 0-3, title count 4-5, title text 6-13 and its
+        // zero byte, category 15-21, date 22-32, closed 33, body count 34-35, body text 36-635,
+        // its zero byte 636.
+        QTest::newRow("inside the id") << 2;
+        QTest::newRow("between a text's count bytes") << 5;
+        QTest::newRow("inside the title") << 10;
+        QTest::newRow("at the closed byte") << 33;
+        QTest::newRow("between the body's count bytes") << 35;
+        QTest::newRow("inside the body") << 300;
+        QTest::newRow("at the body's zero byte") << 636;
+    }
+    void refillBoundary() {
+        QFETCH(int, at);
+        const qsizetype boundary = qsizetype(TReader::BufferSize);
+        QByteArray notes;
+        int32_t id = 0;
+        const qsizetype fixed = 12 + 7; // the header and the one category
+        const auto text = [](int seed, int length) {
+            QByteArray t(length, '\0');
+            for (int i = 0; i < length; ++i)
+                t[i] = char('!' + (seed * 31 + i * 7) % 90);
+            return t;
+        };
+        while (fixed + notes.size() < boundary - 5000) {
+            ++id;
+            notes += noteRecord(id, text(id, 20 + id % 40), "Work", uint8_t(id % 2),
+                                text(id + 1, 500 + id * 13 % 700));
+        }
+        // A padding note whose title ends its record exactly `at` bytes before the boundary.
+        const qsizetype padRecord = boundary - at - (fixed + notes.size());
+        const qsizetype padTitle = padRecord - 4 - 3 - 7 - 11 - 1 - 3;
+        QVERIFY(padTitle > 0 && padTitle < 65534);
+        ++id;
+        notes += noteRecord(id, text(id, int(padTitle)));
+        QCOMPARE(fixed + notes.size(), boundary - at);
+        ++id;
+        notes += noteRecord(id, "straddle", "Work", 1, text(id, 600));
+        for (int i = 0; i < 200; ++i, ++id)
+            notes += noteRecord(id + 1, text(id, 30), "Work", 0, text(id, 900));
+        const QByteArray file = header(id, 1) + counted("Work") + notes;
+        QVERIFY(file.size() > boundary + 100000);
+
+        const reference::File expected =
+            reference::parse(file.constData(), std::size_t(file.size()));
+        QVERIFY(expected.canonical);
+        ScratchDir dir;
+        QVERIFY(writeAll(dir.file(), file));
+        TData d;
+        const TLoadResult r = d.Load();
+        QCOMPARE(r.status, TLoadResult::Status::Loaded);
+        QCOMPARE(d.Categories.size(), expected.categories.size());
+        QCOMPARE(d.Categories.front().Name, expected.categories.front());
+        QCOMPARE(d.Notes.size(), expected.notes.size());
+        for (std::size_t i = 0; i < expected.notes.size(); ++i) {
+            const TNote& got = d.Notes[i];
+            const reference::Note& want = expected.notes[i];
+            const QByteArray which = "note " + QByteArray::number(qsizetype(i));
+            QVERIFY2(got.Id == want.id, which.constData());
+            QVERIFY2(got.Title == want.title, which.constData());
+            QVERIFY2(got.Category == want.category, which.constData());
+            QVERIFY2(got.Date == want.date, which.constData());
+            QVERIFY2(got.Closed == want.closed, which.constData());
+            QVERIFY2(got.Body == want.body, which.constData());
+        }
+        QCOMPARE(QByteArray::fromStdString(d.FindNote(id - 200)->Title), QByteArray("straddle"));
+        QVERIFY(d.Save().ok);
+        QVERIFY(readAll(dir.file()) == file);
     }
 };
 

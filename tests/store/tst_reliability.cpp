@@ -87,9 +87,14 @@ private Q_SLOTS:
             const QByteArray after = readAll(dir.file());
             sawNew += after != before;
             // Start every round from the old store again, so each kill can land on either side.
+            // That save clears away whatever the killed one left half-written.
             TData old;
+            QCOMPARE(old.Load().status, TLoadResult::Status::Loaded);
+            old.Notes.clear();
+            old.Categories.clear();
             fill(old, oldNotes, "old");
             QVERIFY(old.Save().ok);
+            QCOMPARE(filesHere(), QStringList{TData::FileName});
         }
         qInfo("the new store was in place after %d of 12 kills", sawNew);
     }
@@ -199,40 +204,55 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // While no copy of a damaged original exists, saving refuses to replace it.
-    void damagedOriginalIsNeverReplacedWithoutACopy() {
+    // A file that must be kept aside before it is replaced (the damaged original, or a version
+    // another program wrote) is not replaced while no copy of it can be made: here its folder
+    // takes no new file, which would otherwise have the file rewritten in place.
+    void fileIsNeverReplacedWithoutACopy_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("damaged original") << true;
+        QTest::newRow("changed by another program") << false;
+    }
+    void fileIsNeverReplacedWithoutACopy() {
+        QFETCH(bool, damaged);
         ScratchDir dir;
         TData whole;
         fill(whole, 30, "old");
         QVERIFY(whole.Save().ok);
-        const QByteArray damaged = readAll(dir.file()).chopped(10);
-        QVERIFY(damaged.size() > 4096);
-        QVERIFY(writeAll(dir.file(), damaged));
+        const QByteArray good = readAll(dir.file());
+        const QByteArray damagedBytes = good.chopped(10);
+        if (damaged)
+            QVERIFY(writeAll(dir.file(), damagedBytes));
+        const QByteArray other = good + noteRecord(99, "written elsewhere");
+        const std::string owned = giveAway(dir.file(), 0644);
+        QVERIFY2(owned.empty(), owned.c_str());
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
 
         const QString failure = inChild([&]() -> std::string {
-            CHILD_CHECK(limitFileSize(1000).empty());
+            const std::string dropped = dropPrivileges();
+            CHILD_CHECK(dropped.empty());
             TData d;
             const TLoadResult r = d.Load();
-            CHILD_CHECK(r.status == TLoadResult::Status::Damaged);
-            CHILD_CHECK(r.keptCopy.empty());
-            CHILD_CHECK(r.problem.find("no copy of the file could be kept") != std::string::npos);
-            CHILD_CHECK(r.notesRead == 29);
-            CHILD_CHECK(!QFile::exists(dir.file() + ".damaged"));
+            CHILD_CHECK(r.status ==
+                        (damaged ? TLoadResult::Status::Damaged : TLoadResult::Status::Loaded));
+            if (!damaged) {
+                CHILD_CHECK(d.Save().ok); // in place: the folder takes no new file
+                QFile file(dir.file());
+                CHILD_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Append));
+                CHILD_CHECK(file.write(other.mid(good.size())) > 0);
+                file.close();
+            }
             d.AddNote("added", "old", 0, "");
             const TSaveResult refused = d.Save();
             CHILD_CHECK(!refused.ok);
-            CHILD_CHECK(refused.error.find("could not be read whole") != std::string::npos);
-            CHILD_CHECK(readAll(dir.file()) == damaged);
-
-            CHILD_CHECK(limitFileSize(RLIM_INFINITY).empty());
-            const TSaveResult saved = d.Save();
-            CHILD_CHECK(saved.ok);
-            CHILD_CHECK(readAll(dir.file() + ".damaged") == damaged);
-            TData back;
-            CHILD_CHECK(back.Load().notesRead == 30);
+            CHILD_CHECK(refused.error.find(damaged ? "could not be read whole" : "changed it") !=
+                        std::string::npos);
+            CHILD_CHECK(readAll(dir.file()) == (damaged ? damagedBytes : other));
+            CHILD_CHECK(d.Notes.size() == (damaged ? 30u : 31u));
             return {};
         });
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0700) == 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(filesHere(), QStringList{TData::FileName});
     }
 };
 
