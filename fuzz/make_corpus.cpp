@@ -1,6 +1,9 @@
-// Writes the fuzzer's seed corpus: small data files made by Save, one per kind of content.
+// Writes the fuzzer's seed corpus: small data files made by Save, one per kind of content. With
+// --refill it writes instead the one seed larger than the reader's buffer, kept out of the
+// checked-in corpus for its size: the fuzzer's runs add it.
 
 #include "store/data.h"
+#include "store/stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +20,31 @@ bool saveAs(TData& d, const QString& folder, const QString& name) {
 }
 } // namespace
 
+// Notes with the longest bodies the file can hold, so that the buffer's refill falls inside a
+// body text; each body differs from the others throughout.
+bool saveRefillSeed(const QString& folder) {
+    TData big;
+    big.AddCategory(TCategory("Work"));
+    for (int i = 0; i < int(TReader::BufferSize / 65569) + 2; ++i) {
+        std::string body(TWriter::MaxTextBytes, ' ');
+        for (std::size_t j = 0; j < body.size(); ++j)
+            body[j] = char('a' + (j * 7 + std::size_t(i)) % 26);
+        big.AddNote("Note " + std::to_string(i), "Work", uint8_t(i % 2), body);
+        big.Notes.back().Date = "1/2/2000";
+    }
+    return saveAs(big, folder, "beyond-buffer");
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    const bool refill = argc == 3 && std::string(argv[1]) == "--refill";
+    if (argc != 2 && !refill) {
+        std::fprintf(stderr, "usage: %s [--refill] <corpus folder>\n", argv[0]);
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString folder = QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath();
     QDir::setCurrent(QDir::tempPath());
+    if (refill)
+        return saveRefillSeed(folder) ? 0 : 1;
     bool ok = true;
 
     TData empty;

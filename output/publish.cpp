@@ -461,6 +461,8 @@ TPublishResult PublishPage(TData& store, const TListedRows& rows, const std::str
     }
 
     QSaveFile file(filePath);
+    // A writable page in a folder that takes no new file is rewritten where it stands.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         result.ok = false;
         result.error = file.errorString().toStdString();

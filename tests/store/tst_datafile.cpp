@@ -125,6 +125,25 @@ private Q_SLOTS:
         QCOMPARE(readAll(dir.file()), sorted);
     }
 
+    // A text is the bytes before the first zero byte among its N; what follows is not kept.
+    void textEndsAtItsFirstZeroByte() {
+        ScratchDir dir;
+        const QByteArray title("ab\0cd", 5);
+        const QByteArray file = header(1, 0) + i32(1) + counted(title) + counted("Work") +
+                                counted("1/2/2000") + QByteArray(1, '\0') + counted("body");
+        QVERIFY(writeAll(dir.file(), file));
+        const reference::File expected =
+            reference::parse(file.constData(), std::size_t(file.size()));
+        QVERIFY(expected.whole && !expected.canonical);
+        TData d;
+        QCOMPARE(d.Load().status, TLoadResult::Status::Loaded);
+        QCOMPARE(d.Notes.front().Title, expected.notes.front().title);
+        QCOMPARE(d.Notes.front().Title, std::string("ab"));
+        QCOMPARE(d.Notes.front().Body, std::string("body"));
+        QVERIFY(d.Save().ok);
+        QCOMPARE(readAll(dir.file()), header(1, 0) + noteRecord(1, "ab", "Work", 0, "body"));
+    }
+
     void noLimitOnRecordCounts() {
         ScratchDir dir;
         TData d;

@@ -217,7 +217,8 @@ private Q_SLOTS:
             QVERIFY2(seen.text.contains(words), qPrintable(seen.text + " lacks " + words));
         if (!folder) {
             QCOMPARE(Data->Notes.size(), std::size_t(3));
-            QVERIFY(QFile::exists(QStringLiteral("Quillbox.dat.damaged")));
+            // Kept aside only when a save is about to replace it.
+            QVERIFY(!QFile::exists(QStringLiteral("Quillbox.dat.damaged")));
             QCOMPARE(status(), QStringLiteral("Notes: 3 (Open - 2, Closed - 1)"));
         }
     }
