@@ -193,7 +193,8 @@ void TMainForm::reportLoad(const TLoadResult& loaded) {
                 .arg(loaded.notesRead)
                 .arg(loaded.categoriesRead);
         text += QStringLiteral(" The original file is left as it is; before your first change "
-                               "replaces it, a copy of it is kept beside it as \"%1.damaged\" (or -2, -3, ...).")
+                               "replaces it, a copy of it is kept beside it as \"%1.damaged\" "
+                               "(or -2, -3, ...).")
                     .arg(path);
         Application->MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
     } else if (loaded.status == Status::Unreadable) {
