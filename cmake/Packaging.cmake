@@ -23,10 +23,21 @@ function(quillbox_packaging)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # dpkg-shlibdeps finds the packages of the libraries the program links (Qt, libc, libstdc++);
-    # only what Qt loads at run time is named here: the SVG icon plugins, the platform plugins
-    # (xcb) and the fonts the windows are laid out in.
+    # only what Qt loads at run time is named here: the platform plugins (xcb), the fonts the
+    # windows are laid out in, and the SVG plugins that draw the icons.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins, fonts-liberation")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+    # Those SVG plugins come with libqt6svg6. An ordinary build drops QtSvg from the program's
+    # links (it calls nothing of it); a sanitizer build keeps it, and dpkg-shlibdeps names it.
+    # Which one it is shows in the built program, which cpack reads before it packs.
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSvgDepends.cmake)
+    file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "execute_process(
+    COMMAND readelf --dynamic \"$<TARGET_FILE:quillbox>\" OUTPUT_VARIABLE dynamic
+    COMMAND_ERROR_IS_FATAL ANY)
+if(NOT dynamic MATCHES \"\\\\[libQt6Svg\\\\.so\")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS \", libqt6svg6\")
+endif()
+")
     # The test and release builds carry debug information; the package does not. Debian's own
     # strip also drops the compiler's version notes, which CMake's plain strip leaves.
     set(CPACK_STRIP_FILES ON)
