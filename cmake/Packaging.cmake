@@ -1,5 +1,9 @@
-# The Debian package (`make package`): the program, its launcher, help, desktop entry, icon and
-# AppStream metadata. The Qt Designer plugin is for developers and stays out of the package.
+# The Debian package (`make package`): the program, its launcher, help, desktop entry, icon,
+# AppStream metadata, manual pages, copyright and changelog, clean under lintian (tested in
+# tests/install). The Qt Designer plugin is for developers and stays out of the package.
+# lintian's one remark, hardening-no-fortify-functions (information only), is mistaken: the build
+# fortifies, but no libc call in the program has a buffer whose size the compiler knows, so no
+# checked variant is ever emitted and lintian cannot see the flag.
 # CPack is set up at the end of the top-level directory, once every install() rule is known, so
 # this file may be included anywhere after project().
 function(quillbox_packaging)
@@ -7,18 +11,41 @@ function(quillbox_packaging)
     set(CPACK_PACKAGE_VENDOR "The Quillbox developers")
     set(CPACK_PACKAGE_CONTACT "The Quillbox developers <support@quillbox.invalid>")
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small desktop notes tracker")
-    set(CPACK_PACKAGE_DESCRIPTION
-        "Quillbox keeps a list of notes with a title, a category, a creation date, an open or closed status and a plain-text body; sorts, filters and searches them; prints them through a preview and publishes them as one HTML page.")
+    # Debian shows the extended description as it stands: lines of at most 80 characters.
+    string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+        "Quillbox keeps notes with a title, a category, a creation date, an open or"
+        "closed status and a plain-text body. It sorts, filters and searches them,"
+        "prints them through a preview and publishes them as one HTML page.")
     set(CPACK_PACKAGE_HOMEPAGE_URL "https://quillbox.invalid")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6widgets6, libqt6printsupport6, libqt6svg6, qt6-qpa-plugins, fonts-liberation")
-    # The shared libraries' own packages (libc, libstdc++) are found by dpkg-shlibdeps.
+    # dpkg-shlibdeps finds the packages of the libraries the program links (Qt, libc, libstdc++);
+    # only what Qt loads at run time is named here: the platform plugins (xcb), the fonts the
+    # windows are laid out in, and the SVG plugins that draw the icons.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+    # Those SVG plugins come with libqt6svg6. An ordinary build drops QtSvg from the program's
+    # links (it calls nothing of it); a sanitizer build keeps it, and dpkg-shlibdeps names it.
+    # Which one it is shows in the built program, which cpack reads before it packs.
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSvgDepends.cmake)
+    file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "execute_process(
+    COMMAND readelf --dynamic \"$<TARGET_FILE:quillbox>\" OUTPUT_VARIABLE dynamic
+    COMMAND_ERROR_IS_FATAL ANY)
+if(NOT dynamic MATCHES \"\\\\[libQt6Svg\\\\.so\")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS \", libqt6svg6\")
+endif()
+")
+    # The test and release builds carry debug information; the package does not. Debian's own
+    # strip also drops the compiler's version notes, which CMake's plain strip leaves.
+    set(CPACK_STRIP_FILES ON)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillbox\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 
     # One package from every install component but the designer plugin's.
     get_cmake_property(components COMPONENTS)

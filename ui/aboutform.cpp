@@ -25,6 +25,11 @@ TAboutForm::TAboutForm(QWidget* owner) : TForm(owner) {
     QTextCursor line(Memo1->document()->findBlockByNumber(2));
     line.select(QTextCursor::LineUnderCursor);
     line.insertText(Application ? Application->Title() : QString());
+    // The last line says which version this is and where its help is.
+    QTextCursor support(Memo1->document()->findBlockByNumber(6));
+    support.select(QTextCursor::LineUnderCursor);
+    support.insertText(
+        QStringLiteral("Version " QUILLBOX_VERSION " \u00b7 help in Help > Contents"));
     QTextOption centred = Memo1->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
     Memo1->document()->setDefaultTextOption(centred);

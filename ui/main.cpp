@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "ui/commandline.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
@@ -9,6 +10,8 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));

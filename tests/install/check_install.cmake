@@ -35,6 +35,15 @@ elseif(MODE STREQUAL "package")
             message(FATAL_ERROR "the package does not depend on ${dependency}:\n${control}")
         endif()
     endforeach()
+    # Each package is named once: the computed list, not a hand-written one beside it.
+    string(REGEX REPLACE ".*Depends: ([^\n]*).*" "\\1" depends "${control}")
+    string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${depends}")
+    string(REPLACE ", " ";" depends "${depends}")
+    set(names ${depends})
+    list(REMOVE_DUPLICATES names)
+    if(NOT names STREQUAL depends)
+        message(FATAL_ERROR "the package names a dependency twice:\n${control}")
+    endif()
 else()
     message(FATAL_ERROR "MODE must be install or package")
 endif()
@@ -45,7 +54,11 @@ set(expected
     usr/share/quillbox/quillbox.hlp
     usr/share/applications/quillbox.desktop
     usr/share/icons/hicolor/scalable/apps/quillbox.svg
-    usr/share/metainfo/io.github.quillbox.Quillbox.metainfo.xml)
+    usr/share/metainfo/io.github.quillbox.Quillbox.metainfo.xml
+    usr/share/man/man1/quillbox.1.gz
+    usr/share/man/man1/quillbox-launcher.1.gz
+    usr/share/doc/quillbox/copyright
+    usr/share/doc/quillbox/changelog.gz)
 foreach(path ${expected})
     if(NOT EXISTS ${root}/${path})
         message(FATAL_ERROR "${path} is missing from the ${MODE} tree")

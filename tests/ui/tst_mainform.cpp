@@ -141,6 +141,8 @@ private Q_SLOTS:
         QCOMPARE(AboutForm->Memo1->document()->findBlockByNumber(2).text(),
                  QStringLiteral("Quillbox 1.3"));
         QCOMPARE(AboutForm->Memo1->document()->blockCount(), 7);
+        QCOMPARE(AboutForm->Memo1->document()->findBlockByNumber(6).text(),
+                 QStringLiteral("Version 1.3 \u00b7 help in Help > Contents"));
         QVERIFY(QRPrinter->OnPreview);
         QVERIFY(Application->OnMinimize);
         QVERIFY(Data->Notes.empty());
