@@ -1,9 +1,11 @@
 #include "platform/application.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
+#include "ui/singleinstance.h"
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 #include <exception>
@@ -13,6 +15,24 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
     Application = new TApplication(&app);
+
+    // The data file lives in the current directory: one running copy per folder, claimed
+    // before anything is read.
+    TSingleInstance instance(QDir::currentPath());
+    switch (instance.ClaimFolder()) {
+    case TSingleInstance::Claim::HandedOver:
+        return 0;
+    case TSingleInstance::Claim::InUse:
+        ReportFolderInUse(instance);
+        return 1;
+    case TSingleInstance::Claim::Claimed:
+        break;
+    }
+    QObject::connect(&instance, &TSingleInstance::Activate, &app, [] {
+        if (MainForm)
+            MainForm->BringToFront();
+    });
+
     try {
         StartUp();
         MainForm->show();

@@ -2,6 +2,10 @@
 
 #include "platform/application.h"
 
+namespace {
+bool savePending = false;
+}
+
 void ReportSaveFailure(const TSaveResult& result) {
     if (result.ok)
         return;
@@ -19,5 +23,14 @@ void ReportSaveFailure(const TSaveResult& result) {
 bool SaveData() {
     const TSaveResult result = Data->Save();
     ReportSaveFailure(result);
+    savePending = !result.ok;
     return result.ok;
+}
+
+bool SavePending() {
+    return savePending;
+}
+
+void ForgetPendingSave() {
+    savePending = false;
 }
