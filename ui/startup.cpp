@@ -17,6 +17,8 @@
 #include <QCursor>
 #include <QDir>
 
+#include <cstdio>
+
 TData* Data = nullptr;
 
 namespace {
@@ -72,7 +74,7 @@ void ReportFolderInUse(const TSingleInstance& instance) {
                        "\"%2\".")
             .arg(QDir::toNativeSeparators(instance.Folder()),
                  QDir::toNativeSeparators(instance.LockFileName()));
-    // Also for a start from a terminal or a launcher's log.
-    qWarning("%s", qPrintable(text));
+    // Also for a start from a terminal or a launcher's log, wherever Qt's own messages go.
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     Application->MessageBox(text, title, MB_OK | MB_ICONSTOP);
 }
