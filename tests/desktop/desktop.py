@@ -3,7 +3,9 @@ window manager (openbox, which minimises and keeps the taskbar's client list), i
 session bus, runtime and home folders, and optionally a StatusNotifierItem host, so that the
 program's tray icon speaks the protocol of today's panels. Everything started is ended by its
 process id when the desktop closes."""
+import grp
 import os
+import pwd
 import select
 import shutil
 import signal
@@ -18,6 +20,10 @@ TITLE = "Quillbox 1.3"
 
 class Failure(Exception):
     pass
+
+
+def user_group(user):
+    return grp.getgrgid(pwd.getpwnam(user).pw_gid).gr_name
 
 
 def check(condition, what):
@@ -128,13 +134,38 @@ class Desktop:
         done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
         return done.stdout
 
-    def quillbox(self, folder):
-        """Starts the program with `folder` as its current directory; its output goes to a
-        file read by output()."""
+    def quillbox(self, folder, user=None):
+        """Starts the program with `folder` as its current directory, as root or as `user` (who
+        gets a home and runtime folder of their own); its output goes to a file read by
+        output()."""
         log = open(self.path("quillbox-%d.log" % len(self.procs)), "w+")
-        proc = self.spawn([self.program], cwd=folder, stdout=log, stderr=subprocess.STDOUT)
+        args = [self.program]
+        env = None
+        if user:
+            args = ["setpriv", "--reuid=" + user, "--regid=" + user_group(user),
+                    "--clear-groups", self.user_copy()]
+            env = dict(self.env)
+            for name in ("HOME", "XDG_RUNTIME_DIR"):
+                folder_of_user = self.path("%s-%s" % (name.lower(), user))
+                if not os.path.isdir(folder_of_user):
+                    os.mkdir(folder_of_user, 0o700)
+                    shutil.chown(folder_of_user, user, user_group(user))
+                env[name] = folder_of_user
+        proc = subprocess.Popen(args, cwd=folder, env=env or self.env, stdout=log,
+                                stderr=subprocess.STDOUT)
+        self.procs.append(proc)
         proc.log = log
         return proc
+
+    def user_copy(self):
+        """The program copied where any user may run it (the build folder may be private)."""
+        copy = self.path("bin", "quillbox")
+        if not os.path.exists(copy):
+            os.chmod(self.tmp, 0o755)
+            os.mkdir(self.path("bin"), 0o755)
+            shutil.copy(self.program, copy)
+            os.chmod(copy, 0o755)
+        return copy
 
     @staticmethod
     def output(proc):

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """One running copy per data folder, through the real program on a private desktop."""
 import os
+import shutil
 import signal
 import sys
 
@@ -90,5 +91,31 @@ def stale_lock(program):
         check("already open" not in d.output(second), "no word of a folder in use")
 
 
+def readonly_folder(program):
+    """A folder where no new file can be made, with a data file the user may write: the lock
+    stands in the user's runtime folder, and a second start still hands over. Run as an
+    unprivileged user, since root may make files in any folder."""
+    with Desktop(program) as d:
+        notes = d.path("notes")
+        os.mkdir(notes, 0o755)
+        data = os.path.join(notes, "Quillbox.dat")
+        open(data, "wb").close()
+        shutil.chown(data, "nobody")
+        first = d.quillbox(notes, user="nobody")
+        window = d.window(first)
+        check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
+              "no lock beside the data file in a folder that takes none")
+        runtime = d.path("xdg_runtime_dir-nobody")
+        check([f for f in os.listdir(runtime) if f.endswith(".lock")],
+              "the lock in the user's runtime folder")
+
+        second = d.quillbox(notes, user="nobody")
+        code = d.exited(second)
+        check(code == 0, "the second start to hand over, not end with %s:\n%s"
+              % (code, d.output(second)))
+        check(d.windows(first) == [window], "the first copy's window alone")
+
+
 if __name__ == "__main__":
-    sys.exit(main({"handover": handover, "unreachable": unreachable, "stale_lock": stale_lock}))
+    sys.exit(main({"handover": handover, "unreachable": unreachable, "stale_lock": stale_lock,
+                   "readonly_folder": readonly_folder}))
