@@ -62,6 +62,18 @@ QString TSingleInstance::LockFileName() const {
 }
 
 TSingleInstance::Claim TSingleInstance::ClaimFolder() {
+    if (!takeLocks()) {
+        if (askRunningCopy())
+            return Claim::HandedOver;
+        // A copy that did not answer may just have ended: its locks are gone on a second look.
+        if (!takeLocks())
+            return Claim::InUse;
+    }
+    listen();
+    return Claim::Claimed;
+}
+
+bool TSingleInstance::takeLocks() {
     // The runtime lock first, so that two starts at once meet there. Either lock alone is
     // enough to tell that the folder is in use: the one beside the data file also stands
     // for a copy with another runtime folder (another machine sharing the folder).
@@ -75,14 +87,13 @@ TSingleInstance::Claim TSingleInstance::ClaimFolder() {
     if (inUse) {
         m_folderLock.reset();
         m_runtimeLock.reset();
-        return askRunningCopy() ? Claim::HandedOver : Claim::InUse;
+        return false;
     }
     if (!m_runtimeLock->isLocked() && !m_folderLock->isLocked())
         qWarning("Quillbox: no lock could be made for the folder %s; another copy started there "
                  "will not be noticed.",
                  qPrintable(m_folder));
-    listen();
-    return Claim::Claimed;
+    return true;
 }
 
 bool TSingleInstance::askRunningCopy() const {

@@ -39,6 +39,7 @@ Q_SIGNALS:
     void Activate();
 
 private:
+    bool takeLocks();
     bool askRunningCopy() const;
     void listen();
 
