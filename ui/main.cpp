@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "ui/endsignals.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/singleinstance.h"
@@ -31,6 +32,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &TSingleInstance::Activate, &app, [] {
         if (MainForm)
             MainForm->BringToFront();
+    });
+
+    // Told to end (a logout, `kill`), the program keeps a change that could not be saved.
+    const TEndSignals endSignals([] {
+        if (MainForm)
+            MainForm->KeepPendingChange();
     });
 
     try {

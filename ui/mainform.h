@@ -39,8 +39,9 @@ public:
     void FormCloseQuery(bool& canClose);
     // The desktop session is ending (QGuiApplication::commitDataRequest).
     void CommitData(QSessionManager& manager);
-    // Keeps a pending change without asking, when the session allows no question: saves
-    // again, else writes a copy of the notes into the home folder under a free name.
+    // Keeps a pending change without asking, when the session allows no question or the
+    // program is told to end: saves again, else writes a copy of the notes into the home
+    // folder under a free name.
     void KeepPendingChange();
     // Another start in this folder handed over: the window comes back from the taskbar or the
     // tray icon and to the front, with any dialog open over it.

@@ -3,6 +3,7 @@
 save is made to fail by removing the program's current folder under it, which holds for root."""
 import os
 import shutil
+import signal
 import struct
 import sys
 import time
@@ -83,6 +84,18 @@ def save_copy(program):
         check(b"Pending note" in data, "the unsaved note in the copy")
 
 
+def terminated(program):
+    """Told to end (SIGTERM, as at a logout), the program cannot ask: it saves the notes with
+    the unsaved change as a copy in the home folder and ends."""
+    with Desktop(program) as d:
+        app, window = start_with_pending_change(d)
+        app.send_signal(signal.SIGTERM)
+        check(d.exited(app) == 0, "the run to end in order")
+        copy = os.path.join(d.home, "Quillbox unsaved notes.dat")
+        check(os.path.exists(copy), "the copy in the home folder: " + str(os.listdir(d.home)))
+        check(b"Pending note" in open(copy, "rb").read(), "the unsaved note in the copy")
+
+
 def nothing_pending(program):
     """With every change saved, File > Exit ends the run without a word."""
     with Desktop(program) as d:
@@ -96,4 +109,5 @@ def nothing_pending(program):
 
 if __name__ == "__main__":
     sys.exit(main({"cancel_then_discard": cancel_then_discard, "save_copy": save_copy,
+                   "terminated": terminated,
                    "nothing_pending": nothing_pending}))
