@@ -29,9 +29,11 @@ TEndSignals::TEndSignals(std::function<void()> onEnd, QObject* parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(pipeEnds[1], &byte, 1);
+        m_ended = true;
         if (m_onEnd)
             m_onEnd();
-        QCoreApplication::quit();
+        // quit() would wait for open dialogs; exit() leaves their loops as well.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

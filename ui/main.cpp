@@ -43,7 +43,8 @@ int main(int argc, char* argv[]) {
     try {
         StartUp();
         MainForm->show();
-        app.exec();
+        if (!endSignals.Ended())
+            app.exec();
     } catch (const std::exception& e) {
         Application->ShowException(e.what());
     }

@@ -3,6 +3,7 @@
 import os
 import shutil
 import signal
+import struct
 import sys
 
 from desktop import Desktop, check, main, wait_for
@@ -99,7 +100,8 @@ def readonly_folder(program):
         notes = d.path("notes")
         os.mkdir(notes, 0o755)
         data = os.path.join(notes, "Quillbox.dat")
-        open(data, "wb").close()
+        with open(data, "wb") as f:
+            f.write(struct.pack("<iii", 13, 0, 0))  # no notes, no categories
         shutil.chown(data, "nobody")
         first = d.quillbox(notes, user="nobody")
         window = d.window(first)
