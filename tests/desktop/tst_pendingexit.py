@@ -85,10 +85,12 @@ def save_copy(program):
 
 
 def terminated(program):
-    """Told to end (SIGTERM, as at a logout), the program cannot ask: it saves the notes with
-    the unsaved change as a copy in the home folder and ends."""
+    """Told to end (SIGTERM, as at a logout) while it asks about the unsaved change, the program
+    can wait for no answer: it saves the notes with the change as a copy in the home folder and
+    ends."""
     with Desktop(program) as d:
         app, window = start_with_pending_change(d)
+        prompt(d, app, window, "exit")
         app.send_signal(signal.SIGTERM)
         check(d.exited(app) == 0, "the run to end in order")
         copy = os.path.join(d.home, "Quillbox unsaved notes.dat")
