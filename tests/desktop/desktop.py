@@ -145,6 +145,8 @@ class Desktop:
             args = ["setpriv", "--reuid=" + user, "--regid=" + user_group(user),
                     "--clear-groups", self.user_copy()]
             env = dict(self.env)
+            # The suppressions file may lie where that user cannot read it; no tray runs here.
+            env.pop("LSAN_OPTIONS", None)
             for name in ("HOME", "XDG_RUNTIME_DIR"):
                 folder_of_user = self.path("%s-%s" % (name.lower(), user))
                 if not os.path.isdir(folder_of_user):

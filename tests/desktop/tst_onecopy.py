@@ -42,7 +42,9 @@ def handover(program):
         check(third.poll() is None, "a start in another folder to run a copy of its own")
 
         d.keys(window, "alt+f", "x")
-        check(d.exited(first) == 0, "File > Exit to end the first copy")
+        code = d.exited(first)
+        check(code == 0, "File > Exit to end the first copy with 0, not %s:\n%s"
+              % (code, d.output(first)))
         check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
               "the lock gone with the program")
 
