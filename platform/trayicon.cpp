@@ -4,7 +4,9 @@
 
 TRxTrayIcon::TRxTrayIcon(QObject* parent) : QObject(parent), m_tray(new QSystemTrayIcon(this)) {
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick)
+        if (r == QSystemTrayIcon::Trigger)
+            Q_EMIT Click();
+        else if (r == QSystemTrayIcon::DoubleClick)
             Q_EMIT DblClick();
     });
 }

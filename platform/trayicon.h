@@ -26,6 +26,8 @@ public:
     bool Visible() const;
 
 Q_SIGNALS:
+    // A single activation: a click, or the StatusNotifierItem host's Activate.
+    void Click();
     void DblClick();
 
 private:

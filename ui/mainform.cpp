@@ -4,16 +4,24 @@
 #include "platform/qrprinter.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
+#include "store/savecopy.h"
 #include "ui/aboutform.h"
 #include "ui/forms.h"
+#include "ui/savefailure.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShowEvent>
 #include <QSplitter>
 
@@ -118,11 +126,16 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxTrayIcon1 = new TRxTrayIcon(this);
     RxTrayIcon1->setHint(windowTitle());
     RxTrayIcon1->setIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
+    connect(RxTrayIcon1, &TRxTrayIcon::Click, this, guarded([this] { RxTrayIcon1Click(); }));
     connect(RxTrayIcon1, &TRxTrayIcon::DblClick, this, guarded([this] { RxTrayIcon1DblClick(); }));
     if (Application)
         Application->OnMinimize = [this] {
             ApplicationMinimize();
         };
+    // The session manager expects its answer before the handler returns.
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
 }
 
 TMainForm::~TMainForm() {
@@ -166,9 +179,125 @@ void TMainForm::changeEvent(QEvent* event) {
 
 // Closing the main window ends the run, even while the help window stays open.
 void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    if (Application)
+        Application->Guard([&] { FormCloseQuery(canClose); });
+    else
+        FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         QCoreApplication::quit();
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    while (SavePending()) {
+        QMessageBox box(isVisible() ? this : nullptr);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.setWindowTitle(windowTitle());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QStringLiteral("A change to the notes could not be saved to the data file and "
+                                   "is kept only in memory. If Quillbox ends now, it is lost.\n\n"
+                                   "Try saving again, save a copy of the notes in a file of your "
+                                   "choice, or quit and discard the change."));
+        const auto add = [&box](const QString& text, QMessageBox::ButtonRole role,
+                                const char* name) {
+            QPushButton* button = box.addButton(text, role);
+            button->setObjectName(QString::fromLatin1(name));
+            return button;
+        };
+        QPushButton* again =
+            add(QStringLiteral("&Try Saving Again"), QMessageBox::AcceptRole, "SaveAgain");
+        QPushButton* copy =
+            add(QStringLiteral("Save a &Copy..."), QMessageBox::ActionRole, "SaveCopy");
+        QPushButton* discard =
+            add(QStringLiteral("&Quit and Discard"), QMessageBox::DestructiveRole, "Discard");
+        QPushButton* cancel = add(QStringLiteral("Cancel"), QMessageBox::RejectRole, "Cancel");
+        box.setDefaultButton(again);
+        box.setEscapeButton(cancel);
+        box.exec();
+
+        if (box.clickedButton() == again) {
+            SaveData(); // a failure is told, then asked about again
+        } else if (box.clickedButton() == copy) {
+            if (savePendingCopy()) {
+                ForgetPendingSave();
+                break;
+            }
+        } else if (box.clickedButton() == discard) {
+            ForgetPendingSave();
+            break;
+        } else {
+            canClose = false;
+            return;
+        }
+    }
+    canClose = true;
+}
+
+// The copy is in the data file's format, so that it can be put in place of a data file later.
+bool TMainForm::savePendingCopy() {
+    TSaveDialog dialog;
+    dialog.Title = QStringLiteral("Save a Copy of the Notes");
+    dialog.Filter = QStringLiteral("Quillbox data (*.dat)|*.dat");
+    dialog.DefaultExt = QStringLiteral("dat");
+    dialog.FileName = QDir::home().filePath(QStringLiteral("Quillbox copy.dat"));
+    if (!dialog.Execute(this))
+        return false;
+    const TSaveResult result = SaveCopy(*Data, QFile::encodeName(dialog.FileName).toStdString());
+    if (result.ok)
+        return true;
+    Application->MessageBox(QStringLiteral("The copy could not be saved to\n%1\n\n%2.")
+                                .arg(dialog.FileName, ToQString(result.error)),
+                            QStringLiteral("Save a Copy"), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+void TMainForm::CommitData(QSessionManager& manager) {
+    if (!SavePending())
+        return;
+    if (manager.allowsInteraction()) {
+        bool canClose = false;
+        FormCloseQuery(canClose);
+        manager.release();
+        if (!canClose)
+            manager.cancel();
+        return;
+    }
+    KeepPendingChange();
+}
+
+void TMainForm::KeepPendingChange() {
+    if (!SavePending())
+        return;
+    if (Data->Save().ok) {
+        ForgetPendingSave();
+        return;
+    }
+    const QDir home = QDir::home();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name = n == 1 ? QStringLiteral("Quillbox unsaved notes.dat")
+                                    : QStringLiteral("Quillbox unsaved notes-%1.dat").arg(n);
+        if (QFileInfo::exists(home.filePath(name)))
+            continue;
+        if (SaveCopy(*Data, QFile::encodeName(home.filePath(name)).toStdString()).ok)
+            ForgetPendingSave();
+        return;
+    }
+}
+
+void TMainForm::BringToFront() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TMainForm::FormShow() {
@@ -228,6 +357,12 @@ void TMainForm::Contents1Click() {
 
 void TMainForm::About1Click() {
     AboutForm->ShowModal();
+}
+
+// A desktop whose notification area speaks the StatusNotifierItem protocol reports a click on
+// the icon as one activation and never a double-click: both bring the program back.
+void TMainForm::RxTrayIcon1Click() {
+    Application->Restore();
 }
 
 void TMainForm::RxTrayIcon1DblClick() {

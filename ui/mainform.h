@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QSessionManager;
 class TRxTrayIcon;
 struct TLoadResult;
 
@@ -28,9 +29,23 @@ public:
     void Toolbar1Click();
     void Contents1Click();
     void About1Click();
+    void RxTrayIcon1Click();
     void RxTrayIcon1DblClick();
     void Panel3Resize();
     void Panel2Resize();
+
+    // Whether the run may end. Silent when every change is saved; while a change that could not
+    // be saved is pending, asks whether to save again, save a copy, or discard it, or to cancel.
+    void FormCloseQuery(bool& canClose);
+    // The desktop session is ending (QGuiApplication::commitDataRequest).
+    void CommitData(QSessionManager& manager);
+    // Keeps a pending change without asking, when the session allows no question or the
+    // program is told to end: saves again, else writes a copy of the notes into the home
+    // folder under a free name.
+    void KeepPendingChange();
+    // Another start in this folder handed over: the window comes back from the taskbar or the
+    // tray icon and to the front, with any dialog open over it.
+    void BringToFront();
 
     // Note list (ui/mainform.cpp)
     void CheckBox1Click();
@@ -65,6 +80,7 @@ protected:
 
 private:
     void reportLoad(const TLoadResult& loaded);
+    bool savePendingCopy();
 
     bool m_formShown = false;
 };

@@ -6,7 +6,23 @@
 #include "ui/noteform.h"
 #include "ui/savefailure.h"
 
+#include <limits>
+
+namespace {
+void refuseNewNote() {
+    Application->MessageBox(
+        QStringLiteral("The note was not added: every note number has been given out, so "
+                       "this data file can take no more notes."),
+        QStringLiteral("Add Note"), MB_OK | MB_ICONSTOP);
+}
+} // namespace
+
 void TMainForm::Add1Click() {
+    // Refused before the editor opens, so that nothing the user types is thrown away.
+    if (Data->LastId == std::numeric_limits<int32_t>::max()) {
+        refuseNewNote();
+        return;
+    }
     NoteForm->setTitle({});
     NoteForm->CheckBox1->setChecked(false);
     NoteForm->setBody({});
@@ -19,10 +35,7 @@ void TMainForm::Add1Click() {
     const TText category = NoteForm->Category();
     const TText title = NoteForm->Title();
     if (!Data->AddNote(title, category, closed, body)) {
-        Application->MessageBox(
-            QStringLiteral("The note was not added: every note number has been given out, so "
-                           "this data file can take no more notes."),
-            QStringLiteral("Add Note"), MB_OK | MB_ICONSTOP);
+        refuseNewNote();
         return;
     }
     SaveData();

@@ -3,6 +3,8 @@
 #include "platform/application.h"
 
 namespace {
+bool savePending = false;
+
 QString sentence(const std::string& text) {
     QString s = ToQString(text);
     if (!s.isEmpty() && !s.endsWith(QLatin1Char('.')))
@@ -48,5 +50,14 @@ void ReportSave(const TSaveResult& result) {
 bool SaveData() {
     const TSaveResult result = Data->Save();
     ReportSave(result);
+    savePending = !result.ok;
     return result.ok;
+}
+
+bool SavePending() {
+    return savePending;
+}
+
+void ForgetPendingSave() {
+    savePending = false;
 }

@@ -9,3 +9,8 @@ void ReportSave(const TSaveResult& result);
 
 // Saves the store and reports as above; returns whether the save succeeded.
 bool SaveData();
+
+// Whether the last save through SaveData failed, so that a change lives only in memory.
+bool SavePending();
+// Forgets a failed save: its change was kept elsewhere or given up, or the program starts again.
+void ForgetPendingSave();

@@ -10,13 +10,20 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/noteform.h"
+#include "ui/savefailure.h"
+#include "ui/singleinstance.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+
+#include <cstdio>
 
 TData* Data = nullptr;
 
 namespace {
+const QString title = QStringLiteral("Quillbox 1.3");
+
 // The hourglass as an override cursor, pushed and popped in pairs.
 void applyCursor(TCursor cursor) {
     static bool overridden = false;
@@ -32,10 +39,11 @@ void applyCursor(TCursor cursor) {
 
 void StartUp() {
     Data = new TData;
+    ForgetPendingSave();
     if (!Application)
         Application = new TApplication(qApp);
     Screen->Apply = applyCursor;
-    Application->setTitle(QStringLiteral("Quillbox 1.3"));
+    Application->setTitle(title);
     Application->setHelpFile(QStringLiteral("quillbox.hlp"));
     Application->CreateForm(MainForm);
     Application->CreateForm(CategoryForm);
@@ -56,4 +64,17 @@ void ShutDown() {
     AboutForm = nullptr;
     delete Data;
     Data = nullptr;
+}
+
+void ReportFolderInUse(const TSingleInstance& instance) {
+    const QString text =
+        QStringLiteral("The notes in the folder \"%1\" are already open in another Quillbox, "
+                       "which does not answer.\n\nSwitch to that Quillbox, or end it if it hangs, "
+                       "and start again. If no other Quillbox is running, remove the file "
+                       "\"%2\".")
+            .arg(QDir::toNativeSeparators(instance.Folder()),
+                 QDir::toNativeSeparators(instance.LockFileName()));
+    // Also for a start from a terminal or a launcher's log, wherever Qt's own messages go.
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    Application->MessageBox(text, title, MB_OK | MB_ICONSTOP);
 }

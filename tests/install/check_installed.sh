@@ -35,9 +35,11 @@ sleep 0.3
 xdotool key c
 wait_for_window "Quillbox 1.3 Help" >/dev/null
 
-# Starting and reading help write nothing: the data file appears only with the first change.
-if [ -n "$(ls -A "$work/data")" ]; then
-  echo "start-up left files in the data folder: $(ls -A "$work/data")" >&2
+# Starting and reading help write nothing but the lock held for the run: the data file appears
+# only with the first change.
+left=$(ls -A "$work/data" | grep -vx 'Quillbox.dat.lock' || true)
+if [ -n "$left" ]; then
+  echo "start-up left files in the data folder: $left" >&2
   exit 1
 fi
 echo "installed program showed its window and its help"

@@ -347,16 +347,22 @@ private Q_SLOTS:
         QVERIFY2(seen.text.contains(QStringLiteral("quillbox.hlp")), qPrintable(seen.text));
     }
 
-    // With a notification area minimising hides the window, and the icon's double-click
-    // brings it back without loading the data file again. Without one, minimising must keep
-    // the window reachable.
+    // With a notification area minimising hides the window, and the icon brings it back,
+    // whether the desktop reports a click on it as a single activation or a double-click,
+    // without loading the data file again. Without one, minimising must keep the window
+    // reachable. A later start in the same folder brings it back too.
     void minimiseAndRestore_data() {
         QTest::addColumn<bool>("tray");
-        QTest::newRow("notification area") << true;
-        QTest::newRow("none") << false;
+        QTest::addColumn<QString>("back");
+        QTest::newRow("notification area, double-click") << true << "double-click";
+        QTest::newRow("notification area, single activation") << true << "click";
+        QTest::newRow("notification area, a later start") << true << "handover";
+        QTest::newRow("none, double-click") << false << "double-click";
+        QTest::newRow("none, a later start") << false << "handover";
     }
     void minimiseAndRestore() {
         QFETCH(bool, tray);
+        QFETCH(QString, back);
         TRxTrayIcon::setAvailableOverride(tray ? 1 : 0);
         writeDataFile(3, {QStringLiteral("Work")});
         start();
@@ -365,7 +371,12 @@ private Q_SLOTS:
         QTRY_COMPARE(MainForm->isHidden(), tray);
         QTest::qWait(20);
         QCOMPARE(MainForm->isHidden(), tray);
-        MainForm->RxTrayIcon1->DblClick();
+        if (back == QStringLiteral("click"))
+            Q_EMIT MainForm->RxTrayIcon1->Click();
+        else if (back == QStringLiteral("double-click"))
+            Q_EMIT MainForm->RxTrayIcon1->DblClick();
+        else
+            MainForm->BringToFront();
         QTRY_VERIFY(MainForm->isVisible());
         QVERIFY(!MainForm->isMinimized());
         QCOMPARE(Data->Notes.size(), std::size_t(3));

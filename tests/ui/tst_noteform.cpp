@@ -519,20 +519,35 @@ void tst_NoteForm::tooLong() {
     QVERIFY(Data->Notes.empty());
 }
 
+// With every id given out, Add says so before the editor opens, so nothing typed is lost; the
+// last id itself is still given.
 void tst_NoteForm::idsUsedUp() {
     Session session(seedThree);
-    Data->LastId = std::numeric_limits<int32_t>::max();
-    const QByteArray before = fileBytes();
-    Box box;
+    Data->LastId = std::numeric_limits<int32_t>::max() - 1;
     whenModal(Editor, [&](QWidget* w) {
-        QTest::keyClicks(editor(w)->Edit1, QStringLiteral("One too many"));
-        answerBox(QStringLiteral("OK"), box);
+        QTest::keyClicks(editor(w)->Edit1, QStringLiteral("The last one"));
         editor(w)->BitBtn1->click();
     });
     MainForm->Add1Click();
+    QCOMPARE(Data->Notes.size(), std::size_t(4));
+    QCOMPARE(Data->Notes.back().Id, std::numeric_limits<int32_t>::max());
+    const QByteArray before = fileBytes();
+
+    Box box;
+    bool editorOpened = false;
+    answerBox(QStringLiteral("OK"), box);
+    const QPointer<QTimer> editorWatch = whenModal(Editor, [&](QWidget* w) {
+        editorOpened = true;
+        editor(w)->BitBtn2->click();
+    });
+    MainForm->Add1Click();
     QCOMPARE(box.shown, 1);
+    QCOMPARE(box.caption, QStringLiteral("Add Note"));
     QVERIFY2(box.text.contains(QStringLiteral("not added")), qPrintable(box.text));
-    QCOMPARE(Data->Notes.size(), std::size_t(3));
+    QTest::qWait(50);
+    QVERIFY(!editorOpened);
+    delete editorWatch.data();
+    QCOMPARE(Data->Notes.size(), std::size_t(4));
     QCOMPARE(fileBytes(), before);
 }
 
