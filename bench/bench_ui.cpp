@@ -1,10 +1,14 @@
-// The note list against plain work on the same texts, measured in the same run:
-// filling the grid against copying its cell texts into a vector, sorting the notes against a
-// std::stable_sort of the same keys, the find against a plain substring scan of the same
-// texts, and start-up with a 100k-note data file against an empty window shown and closed.
-// Each reports `ratio` (operation time over baseline time) and `notes`.
+// The note list against the least work that gives the same answers, measured in the same run:
+// filling the grid against one pass applying the same status and category tests, the find
+// against a plain byte-substring scan of the same texts, sorting against gathering every note's
+// sort key into one contiguous buffer, start-up against its necessary parts measured alone
+// (reading the file, parsing it into a store, the first fill), and the real program's peak
+// memory, measured from outside, against the data file's size.
+// Each reports `ratio` (operation over baseline) and `notes`; the label names the baseline.
 #include "platform/application.h"
+#include "platform/stringgrid.h"
 #include "store/data.h"
+#include "store/stream.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
@@ -20,9 +24,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,6 +68,35 @@ void makeNotes(TData& data, int count) {
         data.AddNote(words(rng, 30), Categories[rng() % std::size(Categories)],
                      uint8_t(rng() % 4 == 0), body);
     }
+}
+
+// One folder per note count holding the data file of that many notes, and one empty folder.
+struct Files {
+    QTemporaryDir root;
+    std::map<int, std::string> folders;
+
+    const std::string& folder(int notes) {
+        auto it = folders.find(notes);
+        if (it != folders.end())
+            return it->second;
+        const QString path = root.filePath(QString::number(notes));
+        QDir().mkpath(path);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(path);
+        if (notes > 0) {
+            TData data;
+            makeNotes(data, notes);
+            if (!data.Save().ok)
+                std::abort();
+        }
+        QDir::setCurrent(previous);
+        return folders.emplace(notes, path.toStdString()).first->second;
+    }
+};
+
+Files& files() {
+    static Files f;
+    return f;
 }
 
 // The program started in a temporary folder without a data file; the store refilled for
@@ -95,8 +137,10 @@ void report(benchmark::State& state, double op, double base) {
     state.counters["notes"] = double(state.range(0));
 }
 
+// The grid filled with every note, against one pass over the notes with the same tests.
 void BM_FillGrid(benchmark::State& state) {
     program(int(state.range(0)));
+    state.SetLabel("vs filtering pass");
     Data->FillGrid(); // the grid starts from this size's list, not the last benchmark's
     double op = 0, base = 0;
     for (auto _ : state) {
@@ -104,18 +148,19 @@ void BM_FillGrid(benchmark::State& state) {
         Data->FillGrid();
         const double o = seconds(t0);
         const auto t1 = Clock::now();
-        std::vector<std::string> cells;
-        cells.reserve(5 * (Data->Notes.size() + 1));
-        for (const char* title : {"Status", "Title", "Category", "Date", "ID"})
-            cells.emplace_back(title);
+        const bool showOpen = MainForm->CheckBox1->isChecked();
+        const bool showClosed = MainForm->CheckBox2->isChecked();
+        const std::string filter = FromQString(MainForm->ComboBox1->currentText());
+        const bool all = filter == "All";
+        int closed = 0;
+        int shown = 0;
         for (const TNote& n : Data->Notes) {
-            cells.emplace_back(n.IsClosed() ? "Closed" : "Open");
-            cells.push_back(n.Title);
-            cells.push_back(n.Category);
-            cells.push_back(n.Date);
-            cells.push_back(std::to_string(n.Id));
+            closed += n.IsClosed();
+            const bool status = (showOpen && !n.IsClosed()) || (showClosed && n.IsClosed());
+            shown += status && (all || filter == n.Category);
         }
-        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(closed);
+        benchmark::DoNotOptimize(shown);
         base += seconds(t1);
         op += o;
         state.SetIterationTime(o);
@@ -123,33 +168,41 @@ void BM_FillGrid(benchmark::State& state) {
     report(state, op, base);
 }
 
-// Sorts by one key from the order of another (Date from Title, the others from Date).
+// Sorts by one key from the order of another (Date from Title, the others from Date), against
+// one pass copying every note's key into one contiguous buffer.
 void BM_SortNotes(benchmark::State& state) {
     program(int(state.range(0)));
     const int key = int(state.range(1));
     const int from = key == TData::SortDate ? TData::SortTitle : TData::SortDate;
-    state.SetLabel(key == 0 ? "Title" : key == 1 ? "Category" : "Date");
+    state.SetLabel(std::string("vs gathering keys, ") + (key == 0   ? "Title"
+                                                         : key == 1 ? "Category"
+                                                                    : "Date"));
+    std::string texts;
+    std::vector<uint32_t> ends;
+    std::vector<int32_t> ids;
     double op = 0, base = 0;
     for (auto _ : state) {
         MainForm->RadioGroup1->setItemIndex(from);
         Data->SortNotes();
-        std::vector<std::string> texts;
-        std::vector<int32_t> ids;
-        for (const TNote& n : Data->Notes) {
-            if (key == TData::SortDate)
-                ids.push_back(n.Id);
-            else
-                texts.push_back(key == TData::SortTitle ? n.Title : n.Category);
-        }
         MainForm->RadioGroup1->setItemIndex(key);
         const auto t0 = Clock::now();
         Data->SortNotes();
         const double o = seconds(t0);
+        // The buffers keep their capacity from the first round: the baseline only copies.
         const auto t1 = Clock::now();
-        if (key == TData::SortDate)
-            std::stable_sort(ids.begin(), ids.end());
-        else
-            std::stable_sort(texts.begin(), texts.end());
+        texts.clear();
+        ends.clear();
+        ids.clear();
+        for (const TNote& n : Data->Notes) {
+            if (key == TData::SortDate) {
+                ids.push_back(n.Id);
+            } else {
+                texts += key == TData::SortTitle ? n.Title : n.Category;
+                ends.push_back(uint32_t(texts.size()));
+            }
+        }
+        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(ids.data());
         base += seconds(t1);
         op += o;
         state.SetIterationTime(o);
@@ -162,7 +215,8 @@ void BM_SortNotes(benchmark::State& state) {
 void BM_SearchNotes(benchmark::State& state) {
     program(int(state.range(0)));
     const std::string text = state.range(1) ? "invoice" : "zeppelin";
-    state.SetLabel(state.range(1) ? "common (1 in 10)" : "rare (1 in 100k)");
+    state.SetLabel(state.range(1) ? "vs plain scan, common (1 in 10)"
+                                  : "vs plain scan, rare (1 in 100k)");
     Data->SearchNotes(text); // the grid starts from this search's rows, not the last benchmark's
     double op = 0, base = 0;
     for (auto _ : state) {
@@ -182,19 +236,53 @@ void BM_SearchNotes(benchmark::State& state) {
     report(state, op, base);
 }
 
-// From nothing to the main window shown with its list filled, against an empty window.
+std::string readWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        std::abort();
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            std::abort();
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The records of the file's bytes appended to a store, as loading does.
+void parseInto(TData& data, const std::string& bytes) {
+    TReader in(bytes.data(), bytes.size());
+    data.Header.Read(in);
+    for (int32_t i = 0; i < data.Header.CategoryCount && in.ok(); ++i) {
+        TCategory category;
+        category.Read(in);
+        data.Categories.push_back(std::move(category));
+    }
+    TNote note(0);
+    for (int32_t i = 0; i < data.Header.NoteCount && in.ok(); ++i) {
+        note.Read(in);
+        data.LastId = std::max(data.LastId, note.Id);
+        data.Notes.push_back(std::move(note));
+    }
+    if (!in.ok())
+        std::abort();
+}
+
+// From nothing to the main window shown with its list filled, against the sum of the parts it
+// cannot do without, each measured alone: reading the data file into memory, parsing those
+// bytes into a store, and the first fill of the shown window.
 void BM_StartUp(benchmark::State& state) {
     const int count = int(state.range(0));
+    state.SetLabel("vs its parts");
     if (MainForm)
         ShutDown();
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    {
-        TData data;
-        makeNotes(data, count);
-        data.Save();
-    }
-    double op = 0, base = 0;
+    const std::string& folder = files().folder(count);
+    QDir::setCurrent(QString::fromStdString(folder));
+    double op = 0, read = 0, parse = 0, fill = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         StartUp();
@@ -202,22 +290,116 @@ void BM_StartUp(benchmark::State& state) {
         (void)QTest::qWaitForWindowExposed(MainForm);
         QApplication::processEvents();
         const double o = seconds(t0);
-        ShutDown();
+
+        // The first fill again, from the state start-up left before it: an empty grid and a
+        // store whose id index is not built yet.
+        MainForm->StringGrid1->setRowCount(1);
+        Data->Notes.invalidateIndex();
+        QApplication::processEvents();
         const auto t1 = Clock::now();
+        Data->FillGrid();
+        QApplication::processEvents();
+        fill += seconds(t1);
+        ShutDown();
+
+        const auto t2 = Clock::now();
+        const std::string bytes = readWhole(folder + "/" + TData::FileName);
+        read += seconds(t2);
         {
-            QWidget empty;
-            empty.resize(592, 373);
-            empty.show();
-            (void)QTest::qWaitForWindowExposed(&empty);
-            QApplication::processEvents();
-            empty.close();
+            auto data = std::make_unique<TData>();
+            const auto t3 = Clock::now();
+            parseInto(*data, bytes);
+            parse += seconds(t3);
         }
-        base += seconds(t1);
         op += o;
         state.SetIterationTime(o);
     }
     QDir::setCurrent(program().dir.path());
-    report(state, op, base);
+    report(state, op, read + parse + fill);
+    const double n = double(state.iterations()) / 1000;
+    state.counters["read_ms"] = read / n;
+    state.counters["parse_ms"] = parse / n;
+    state.counters["fill_ms"] = fill / n;
+}
+
+long statusKiB(pid_t pid, const char* field) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    char line[256];
+    long kib = -1;
+    const std::size_t len = std::strlen(field);
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, len) == 0)
+            kib = std::strtol(line + len + 1, nullptr, 10);
+    if (f)
+        std::fclose(f);
+    return kib;
+}
+
+long cpuTicks(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    char text[1024] = {};
+    if (f) {
+        (void)!std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+    }
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const char* p = std::strrchr(text, ')');
+    long utime = 0, stime = 0;
+    if (p)
+        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime);
+    return utime + stime;
+}
+
+// The real program started in the folder, left until it has been idle for a second (its
+// window filled), then stopped; its peak resident size in KiB, read from /proc.
+long programPeakKiB(const std::string& folder) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        std::abort();
+    self[n] = '\0';
+    const std::string program = std::string(self, std::strrchr(self, '/')) + "/../quillbox";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(program.c_str(), "quillbox", nullptr);
+        ::_exit(127);
+    }
+    long last = -1;
+    int idle = 0;
+    while (idle < 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long ticks = cpuTicks(pid);
+        idle = ticks == last ? idle + 1 : 0;
+        last = ticks;
+    }
+    const long peak = statusKiB(pid, "VmHWM:");
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return peak;
+}
+
+// The real program's peak memory with the data file over its peak without one, against the
+// file's size.
+void BM_ProgramMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    state.SetLabel("peak memory vs file size");
+    const std::string& with = files().folder(count);
+    const std::string& without = files().folder(0);
+    struct stat st;
+    ::stat((with + "/" + TData::FileName).c_str(), &st);
+    double growthKiB = 0;
+    for (auto _ : state) {
+        growthKiB = double(programPeakKiB(with) - programPeakKiB(without));
+        state.SetIterationTime(1);
+    }
+    state.counters["ratio"] = growthKiB * 1024 / double(st.st_size);
+    state.counters["notes"] = count;
+    state.counters["file_MiB"] = double(st.st_size) / (1 << 20);
 }
 
 BENCHMARK(BM_FillGrid)
@@ -236,7 +418,13 @@ BENCHMARK(BM_SearchNotes)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUp)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime();
 
 } // namespace
 
@@ -245,8 +433,5 @@ int main(int argc, char** argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Application = new TApplication(&app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }
