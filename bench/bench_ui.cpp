@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -40,8 +41,13 @@
 
 namespace {
 
-using bench::Clock;
-using bench::seconds;
+// This thread's processor time. The machine is shared, and wall time would count other
+// programs' turns against whichever side of a ratio they fell in.
+double cpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 const char* const Pool[] = {"meeting", "notes", "draft",   "budget", "call",   "review",
                             "plan",    "ideas", "list",    "follow", "up",     "report",
@@ -144,10 +150,10 @@ void BM_FillGrid(benchmark::State& state) {
     Data->FillGrid(); // the grid starts from this size's list, not the last benchmark's
     double op = 0, base = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         Data->FillGrid();
-        const double o = seconds(t0);
-        const auto t1 = Clock::now();
+        const double o = (cpuSeconds() - t0);
+        const double t1 = cpuSeconds();
         const bool showOpen = MainForm->CheckBox1->isChecked();
         const bool showClosed = MainForm->CheckBox2->isChecked();
         const std::string filter = FromQString(MainForm->ComboBox1->currentText());
@@ -161,7 +167,7 @@ void BM_FillGrid(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(closed);
         benchmark::DoNotOptimize(shown);
-        base += seconds(t1);
+        base += (cpuSeconds() - t1);
         op += o;
         state.SetIterationTime(o);
     }
@@ -184,12 +190,9 @@ void BM_SortNotes(benchmark::State& state) {
     for (auto _ : state) {
         MainForm->RadioGroup1->setItemIndex(from);
         Data->SortNotes();
-        MainForm->RadioGroup1->setItemIndex(key);
-        const auto t0 = Clock::now();
-        Data->SortNotes();
-        const double o = seconds(t0);
-        // The buffers keep their capacity from the first round: the baseline only copies.
-        const auto t1 = Clock::now();
+        // The keys are gathered in the order the sort starts from; the buffers keep their
+        // capacity from the first round, so the baseline only copies.
+        const double t1 = cpuSeconds();
         texts.clear();
         ends.clear();
         ids.clear();
@@ -203,7 +206,11 @@ void BM_SortNotes(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(texts.data());
         benchmark::DoNotOptimize(ids.data());
-        base += seconds(t1);
+        base += (cpuSeconds() - t1);
+        MainForm->RadioGroup1->setItemIndex(key);
+        const double t0 = cpuSeconds();
+        Data->SortNotes();
+        const double o = (cpuSeconds() - t0);
         op += o;
         state.SetIterationTime(o);
     }
@@ -220,16 +227,16 @@ void BM_SearchNotes(benchmark::State& state) {
     Data->SearchNotes(text); // the grid starts from this search's rows, not the last benchmark's
     double op = 0, base = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         Data->SearchNotes(text);
-        const double o = seconds(t0);
-        const auto t1 = Clock::now();
+        const double o = (cpuSeconds() - t0);
+        const double t1 = cpuSeconds();
         std::size_t found = 0;
         for (const TNote& n : Data->Notes)
             found +=
                 n.Title.find(text) != std::string::npos || n.Body.find(text) != std::string::npos;
         benchmark::DoNotOptimize(found);
-        base += seconds(t1);
+        base += (cpuSeconds() - t1);
         op += o;
         state.SetIterationTime(o);
     }
@@ -284,32 +291,32 @@ void BM_StartUp(benchmark::State& state) {
     QDir::setCurrent(QString::fromStdString(folder));
     double op = 0, read = 0, parse = 0, fill = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         StartUp();
         MainForm->show();
         (void)QTest::qWaitForWindowExposed(MainForm);
         QApplication::processEvents();
-        const double o = seconds(t0);
+        const double o = (cpuSeconds() - t0);
 
         // The first fill again, from the state start-up left before it: an empty grid and a
         // store whose id index is not built yet.
         MainForm->StringGrid1->setRowCount(1);
         Data->Notes.invalidateIndex();
         QApplication::processEvents();
-        const auto t1 = Clock::now();
+        const double t1 = cpuSeconds();
         Data->FillGrid();
         QApplication::processEvents();
-        fill += seconds(t1);
+        fill += (cpuSeconds() - t1);
         ShutDown();
 
-        const auto t2 = Clock::now();
+        const double t2 = cpuSeconds();
         const std::string bytes = readWhole(folder + "/" + TData::FileName);
-        read += seconds(t2);
+        read += (cpuSeconds() - t2);
         {
             auto data = std::make_unique<TData>();
-            const auto t3 = Clock::now();
+            const double t3 = cpuSeconds();
             parseInto(*data, bytes);
-            parse += seconds(t3);
+            parse += (cpuSeconds() - t3);
         }
         op += o;
         state.SetIterationTime(o);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 // The notes are sorted by keys gathered once into contiguous memory, never by comparing notes:
-// ids as numbers, texts as one buffer of bytes sorted most significant bytes first, eight at a
-// time. Every sort is stable because ties are broken by the note's position before the sort.
+// ids as numbers, texts by their bytes, most significant first, eight at a time. Every sort is
+// stable because ties are broken by the note's position before the sort.
 
 namespace {
 
@@ -27,124 +28,143 @@ bool operator<(const Item& a, const Item& b) {
 
 constexpr uint64_t More = 9;
 
-uint64_t loadChunk(const char* text, std::size_t size, std::size_t depth) {
-    unsigned char bytes[8] = {};
-    if (depth < size)
-        std::memcpy(bytes, text + depth, std::min<std::size_t>(size - depth, 8));
+// The eight bytes of the key from `depth` on, big-endian; bytes past the key's end read as zero.
+uint64_t loadChunk(std::string_view key, std::size_t depth) {
+    if (depth >= key.size())
+        return 0;
+    const std::size_t left = key.size() - depth;
     uint64_t chunk = 0;
-    for (unsigned char b : bytes)
-        chunk = chunk << 8 | b;
+    if (left >= 8) {
+        std::memcpy(&chunk, key.data() + depth, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            chunk = __builtin_bswap64(chunk);
+        return chunk;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[depth + i]) : 0u);
     return chunk;
 }
 
-struct TextKeys {
-    std::string bytes;
-    std::vector<std::size_t> starts; // starts[i] .. starts[i + 1]: the key of note i
-
-    std::size_t size(uint32_t i) const { return starts[i + 1] - starts[i]; }
-
-    // The item of note i with its key read from byte `depth` on.
-    Item item(uint32_t i, std::size_t depth) const {
-        const std::size_t n = size(i);
-        const uint64_t left = n > depth ? std::min<uint64_t>(n - depth, More) : 0;
-        return {loadChunk(bytes.data() + starts[i], n, depth), left << 32 | i};
-    }
-};
+// The item of note i, whose key is `key`, read from byte `depth` on.
+Item itemOf(std::string_view key, uint32_t i, std::size_t depth) {
+    const uint64_t left = key.size() > depth ? std::min<uint64_t>(key.size() - depth, More) : 0;
+    return {loadChunk(key, depth), left << 32 | i};
+}
 
 uint32_t position(const Item& item) {
     return uint32_t(item.rest);
 }
 
-// A stable least-significant-digit radix sort of items by (chunk, key bytes left), skipping
-// every digit on which all items agree.
-void radixSort(Item* first, Item* last, std::vector<Item>& scratch) {
-    const std::size_t n = std::size_t(last - first);
-    constexpr int Digits = 9; // the count of bytes left, then the chunk's eight bytes
-    std::array<std::array<std::size_t, 256>, Digits> counts{};
-    const auto digit = [](const Item& item, int d) -> unsigned {
-        return d == 0 ? unsigned(item.rest >> 32) : unsigned(item.chunk >> (8 * (d - 1))) & 0xFF;
-    };
-    for (const Item* it = first; it != last; ++it)
-        for (int d = 0; d < Digits; ++d)
-            ++counts[std::size_t(d)][digit(*it, d)];
-    scratch.resize(std::max(scratch.size(), n));
-    Item* from = first;
-    Item* to = scratch.data();
-    for (int d = 0; d < Digits; ++d) {
-        auto& count = counts[std::size_t(d)];
-        if (std::any_of(count.begin(), count.end(), [n](std::size_t c) { return c == n; }))
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t& c : count)
-            sum += std::exchange(c, sum);
-        for (const Item* it = from; it != from + n; ++it)
-            to[count[digit(*it, d)]++] = *it;
-        std::swap(from, to);
-    }
-    if (from != first)
-        std::copy(from, from + n, first);
-}
+// Sorts the notes' text keys; returns the positions in their new order. A most-significant-
+// digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
+// of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
+// agrees costs one count and no move. Small runs are finished by comparison, ties by position.
+std::vector<uint32_t> sortTexts(const std::vector<std::string_view>& keys,
+                                std::vector<Item> items) {
+    const std::size_t n = items.size();
+    std::vector<Item> scratch(n);
 
-// Sorts the notes' text keys; returns the positions in their new order.
-std::vector<uint32_t> sortTexts(const TextKeys& keys) {
-    const uint32_t n = uint32_t(keys.starts.size() - 1);
-    std::vector<Item> items(n);
-    for (uint32_t i = 0; i < n; ++i)
-        items[i] = keys.item(i, 0);
-    std::vector<Item> scratch;
-
+    // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
     struct Run {
         std::size_t first, last, depth;
+        int digit;
     };
-    std::vector<Run> runs{{0, n, 0}};
+    const auto digitOf = [](const Item& item, int digit) -> std::size_t {
+        return digit == 8 ? std::size_t(item.rest >> 32)
+                          : std::size_t(item.chunk >> (56 - 8 * digit)) & 0xFF;
+    };
+    std::vector<Run> runs{{0, n, 0, 0}};
+    // Items equal in every byte so far whose keys go on: their next eight bytes decide.
+    const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
+        for (std::size_t i = first; i != last; ++i)
+            items[i] = itemOf(keys[position(items[i])], position(items[i]), depth + 8);
+        runs.push_back({first, last, depth + 8, 0});
+    };
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
-        Item* const first = items.data() + run.first;
-        Item* const last = items.data() + run.last;
-        if (run.last - run.first < 64)
+        const std::size_t size = run.last - run.first;
+        if (size < 2)
+            continue;
+        if (size < 64) {
+            Item* const first = items.data() + run.first;
+            Item* const last = items.data() + run.last;
             std::sort(first, last);
-        else
-            radixSort(first, last, scratch);
-        // Items with equal chunks whose keys go on are ordered by their next eight bytes.
-        for (Item* a = first; a != last;) {
-            Item* b = a + 1;
-            while (b != last && a->chunk == b->chunk && a->rest >> 32 == b->rest >> 32)
-                ++b;
-            if (b - a > 1 && a->rest >> 32 == More) {
-                const std::size_t depth = run.depth + 8;
-                for (Item* it = a; it != b; ++it)
-                    *it = keys.item(position(*it), depth);
-                runs.push_back(
-                    {std::size_t(a - items.data()), std::size_t(b - items.data()), depth});
+            for (Item* a = first; a != last;) {
+                Item* b = a + 1;
+                while (b != last && a->chunk == b->chunk && a->rest >> 32 == b->rest >> 32)
+                    ++b;
+                if (b - a > 1 && a->rest >> 32 == More)
+                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()), run.depth);
+                a = b;
             }
-            a = b;
+            continue;
+        }
+        // Bytes of the chunk that the whole run shares are passed over at once.
+        int digit = run.digit;
+        if (digit < 8) {
+            uint64_t differ = 0;
+            for (std::size_t i = run.first + 1; i != run.last; ++i)
+                differ |= items[i].chunk ^ items[run.first].chunk;
+            digit = differ == 0 ? 8 : std::max(digit, std::countl_zero(differ) / 8);
+        }
+        std::array<std::size_t, 256> count{};
+        for (std::size_t i = run.first; i != run.last; ++i)
+            ++count[digitOf(items[i], digit)];
+        const auto whole = std::find(count.begin(), count.end(), size);
+        if (whole != count.end()) {
+            // One bucket: nothing moves.
+            if (digit < 8)
+                runs.push_back({run.first, run.last, run.depth, digit + 1});
+            else if (std::size_t(whole - count.begin()) == More)
+                goOn(run.first, run.last, run.depth);
+            continue;
+        }
+        std::array<std::size_t, 256> start{};
+        std::size_t sum = run.first;
+        for (std::size_t d = 0; d < 256; ++d)
+            start[d] = std::exchange(sum, sum + count[d]);
+        std::array<std::size_t, 256> next = start;
+        for (std::size_t i = run.first; i != run.last; ++i)
+            scratch[next[digitOf(items[i], digit)]++] = items[i];
+        std::copy(scratch.begin() + std::ptrdiff_t(run.first),
+                  scratch.begin() + std::ptrdiff_t(run.last),
+                  items.begin() + std::ptrdiff_t(run.first));
+        for (std::size_t d = 0; d < 256; ++d) {
+            if (count[d] < 2)
+                continue;
+            if (digit < 8)
+                runs.push_back({start[d], start[d] + count[d], run.depth, digit + 1});
+            else if (d == More)
+                goOn(start[d], start[d] + count[d], run.depth);
         }
     }
     std::vector<uint32_t> order(n);
-    for (uint32_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
         order[i] = position(items[i]);
     return order;
 }
 
-// Gathers one text of every note; an empty result when the notes are already in order.
+// Takes one text of every note, and its first eight bytes; the texts are read in place, as the
+// notes do not change while they are sorted. An empty result when the notes are in order.
 template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
-    TextKeys keys;
-    keys.starts.reserve(notes.size() + 1);
-    keys.starts.push_back(0);
+    std::vector<std::string_view> keys;
+    std::vector<Item> items;
+    keys.reserve(notes.size());
+    items.reserve(notes.size());
     bool inOrder = true;
     std::string_view previous;
     for (const TNote& note : notes) {
         const std::string_view text = textOf(note);
-        keys.bytes.append(text);
-        keys.starts.push_back(keys.bytes.size());
+        items.push_back(itemOf(text, uint32_t(keys.size()), 0));
+        keys.push_back(text);
         if (inOrder && text < previous)
             inOrder = false;
         previous = text;
     }
     if (inOrder)
         return {};
-    return sortTexts(keys);
+    return sortTexts(keys, std::move(items));
 }
 
 // Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;

@@ -93,6 +93,8 @@ void TData::FillGrid() {
             rows.push_back(i);
     }
     grid.AddItemRows(rows);
+    // The title row is made fixed, and row 1 current, before the view sees the new rows.
+    grid.setFixedRows(1);
     grid.EndUpdate();
 
     if (grid.RowCount() > 1) {
@@ -100,7 +102,6 @@ void TData::FillGrid() {
             remembered = 1;
         if (remembered >= grid.RowCount())
             remembered = grid.RowCount() - 1;
-        grid.setFixedRows(1);
         if (remembered != 1)
             grid.setRow(remembered);
         else
@@ -128,8 +129,8 @@ void TData::SearchNotes(const TText& text) {
             rows.push_back(i);
     }
     grid.AddItemRows(rows);
+    grid.setFixedRows(1);
     grid.EndUpdate();
-    grid.setFixedRows(grid.RowCount() > 1 ? 1 : 0);
 }
 
 TNote* TData::SelectedNote() {
