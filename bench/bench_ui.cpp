@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,14 +60,14 @@ std::string words(std::mt19937& rng, std::size_t length) {
 
 const char* const Categories[] = {"Work", "Home", "Projects", "Ideas", "Reading", "Travel"};
 
-// Titles of about 30 bytes, bodies of about 200; one note in ten mentions "invoice" and one
-// in 100,000 "zeppelin".
-void makeNotes(TData& data, int count) {
+// Titles of about 30 bytes, bodies of about 200 unless asked; one note in ten mentions
+// "invoice" and one in 100,000 "zeppelin".
+void makeNotes(TData& data, int count, std::size_t bodyLength = 200) {
     std::mt19937 rng(7);
     for (const char* c : Categories)
         data.AddCategory(TCategory(c));
     for (int i = 1; i <= count; ++i) {
-        std::string body = words(rng, 200);
+        std::string body = words(rng, bodyLength);
         if (i % 10 == 0)
             body += " invoice";
         if (i % 100000 == 50000)
@@ -76,27 +77,29 @@ void makeNotes(TData& data, int count) {
     }
 }
 
-// One folder per note count holding the data file of that many notes, and one empty folder.
+// One folder per note count and body length holding the data file of those notes, and one
+// empty folder.
 struct Files {
     QTemporaryDir root;
-    std::map<int, std::string> folders;
+    std::map<std::pair<int, std::size_t>, std::string> folders;
 
-    const std::string& folder(int notes) {
-        auto it = folders.find(notes);
+    const std::string& folder(int notes, std::size_t bodyLength = 200) {
+        auto it = folders.find({notes, bodyLength});
         if (it != folders.end())
             return it->second;
-        const QString path = root.filePath(QString::number(notes));
+        const QString path =
+            root.filePath(QStringLiteral("%1-%2").arg(notes).arg(qulonglong(bodyLength)));
         QDir().mkpath(path);
         const QString previous = QDir::currentPath();
         QDir::setCurrent(path);
         if (notes > 0) {
             TData data;
-            makeNotes(data, notes);
+            makeNotes(data, notes, bodyLength);
             if (!data.Save().ok)
                 std::abort();
         }
         QDir::setCurrent(previous);
-        return folders.emplace(notes, path.toStdString()).first->second;
+        return folders.emplace(std::pair(notes, bodyLength), path.toStdString()).first->second;
     }
 };
 
@@ -391,11 +394,12 @@ long programPeakKiB(const std::string& folder) {
 }
 
 // The real program's peak memory with the data file over its peak without one, against the
-// file's size.
+// file's size; the second argument is the bodies' length.
 void BM_ProgramMemory(benchmark::State& state) {
     const int count = int(state.range(0));
-    state.SetLabel("peak memory vs file size");
-    const std::string& with = files().folder(count);
+    const auto bodyLength = std::size_t(state.range(1));
+    state.SetLabel("peak memory vs file size, bodies of " + std::to_string(bodyLength) + " bytes");
+    const std::string& with = files().folder(count, bodyLength);
     const std::string& without = files().folder(0);
     struct stat st;
     ::stat((with + "/" + TData::FileName).c_str(), &st);
@@ -431,7 +435,12 @@ BENCHMARK(BM_StartUp)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ProgramMemory)
+    ->Args({100000, 200})
+    ->Args({1000000, 200})
+    ->Args({1000000, 1000})
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace
 

@@ -54,6 +54,7 @@ int64_t idFromCell(std::string_view text) {
     }
     return negative ? -value : value;
 }
+
 // The status line's panel keeps the 200 pixels the window gives it and grows to fit its text.
 void showStatus(const QString& text) {
     MainForm->StatusBar1->setPanelText(0, text);

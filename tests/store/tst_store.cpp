@@ -79,6 +79,29 @@ private Q_SLOTS:
         QCOMPARE(d.FindNote(6)->Title, std::string("sixth"));
     }
 
+    // Lookups give the same answers whether the ids lie close together or far apart, and
+    // when an added note's id lands far from the others.
+    void findNoteWithIdsFarApart() {
+        TData d;
+        for (const int32_t id : {5, 6, 7})
+            d.Notes.push_back(TNote(id, "near " + std::to_string(id), "", 0, ""));
+        QCOMPARE(d.FindNote(6)->Title, std::string("near 6"));
+        QCOMPARE(d.FindNote(9), nullptr);
+        d.Notes.push_back(TNote(std::numeric_limits<int32_t>::min(), "lowest", "", 0, ""));
+        d.Notes.push_back(TNote(std::numeric_limits<int32_t>::max(), "highest", "", 0, ""));
+        d.Notes.push_back(TNote(7, "second seven", "", 0, ""));
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::min())->Title, std::string("lowest"));
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::max())->Title, std::string("highest"));
+        QCOMPARE(d.FindNote(7)->Title, std::string("near 7"));
+        QCOMPARE(d.Notes.removeAll(TNote(7)), std::size_t(2));
+        QCOMPARE(d.FindNote(7), nullptr);
+        QCOMPARE(d.FindNote(5)->Title, std::string("near 5"));
+        d.Notes.invalidateIndex(); // built again, now from ids far apart
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::max())->Title, std::string("highest"));
+        QCOMPARE(d.FindNote(6)->Title, std::string("near 6"));
+        QCOMPARE(d.FindNote(0), nullptr);
+    }
+
     void categories() {
         TData d;
         d.AddCategory(TCategory("Work"));
