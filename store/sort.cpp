@@ -7,19 +7,21 @@
 #include <string_view>
 #include <vector>
 
-// The notes are sorted by keys gathered once into contiguous memory, never by comparing notes:
-// ids as numbers, texts by their bytes, most significant first, eight at a time. Every sort is
-// stable because ties are broken by the note's position before the sort.
+// The notes are sorted by keys taken once from each note into one array, never by comparing
+// notes: ids as numbers, texts by their bytes, most significant first, eight at a time. Every
+// sort is stable because ties are broken by the note's position before the sort.
 
 namespace {
 
 // One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
 // past the end) and, above its position, how many key bytes are left from those eight on,
 // counted up to 9 ("more than eight"). Ordering by (chunk, rest) is the byte order of the
-// texts, a shorter text before a longer one with the same bytes, then the position.
+// texts, a shorter text before a longer one with the same bytes, then the position. The key
+// itself travels with the item, so reading its next bytes touches nothing else.
 struct Item {
     uint64_t chunk;
     uint64_t rest;
+    std::string_view key;
 };
 
 bool operator<(const Item& a, const Item& b) {
@@ -48,7 +50,7 @@ uint64_t loadChunk(std::string_view key, std::size_t depth) {
 // The item of note i, whose key is `key`, read from byte `depth` on.
 Item itemOf(std::string_view key, uint32_t i, std::size_t depth) {
     const uint64_t left = key.size() > depth ? std::min<uint64_t>(key.size() - depth, More) : 0;
-    return {loadChunk(key, depth), left << 32 | i};
+    return {loadChunk(key, depth), left << 32 | i, key};
 }
 
 uint32_t position(const Item& item) {
@@ -59,8 +61,7 @@ uint32_t position(const Item& item) {
 // digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
 // of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
 // agrees costs one count and no move. Small runs are finished by comparison, ties by position.
-std::vector<uint32_t> sortTexts(const std::vector<std::string_view>& keys,
-                                std::vector<Item> items) {
+std::vector<uint32_t> sortTexts(std::vector<Item> items) {
     const std::size_t n = items.size();
     std::vector<Item> scratch(n);
 
@@ -77,7 +78,7 @@ std::vector<uint32_t> sortTexts(const std::vector<std::string_view>& keys,
     // Items equal in every byte so far whose keys go on: their next eight bytes decide.
     const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
         for (std::size_t i = first; i != last; ++i)
-            items[i] = itemOf(keys[position(items[i])], position(items[i]), depth + 8);
+            items[i] = itemOf(items[i].key, position(items[i]), depth + 8);
         runs.push_back({first, last, depth + 8, 0});
     };
     while (!runs.empty()) {
@@ -148,23 +149,20 @@ std::vector<uint32_t> sortTexts(const std::vector<std::string_view>& keys,
 // Takes one text of every note, and its first eight bytes; the texts are read in place, as the
 // notes do not change while they are sorted. An empty result when the notes are in order.
 template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
-    std::vector<std::string_view> keys;
     std::vector<Item> items;
-    keys.reserve(notes.size());
     items.reserve(notes.size());
     bool inOrder = true;
     std::string_view previous;
     for (const TNote& note : notes) {
         const std::string_view text = textOf(note);
-        items.push_back(itemOf(text, uint32_t(keys.size()), 0));
-        keys.push_back(text);
+        items.push_back(itemOf(text, uint32_t(items.size()), 0));
         if (inOrder && text < previous)
             inOrder = false;
         previous = text;
     }
     if (inOrder)
         return {};
-    return sortTexts(keys, std::move(items));
+    return sortTexts(std::move(items));
 }
 
 // Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;
