@@ -13,8 +13,10 @@ class TStringGrid::Model : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // A row below Own refers to that item; Own + k holds the k-th set of cells in `own`.
+    // A row below Own refers to that item; Own + k holds the k-th set of cells in `own`; Fresh
+    // is a row just added, whose cells are all empty.
     static constexpr uint32_t Own = 0x80000000u;
+    static constexpr uint32_t Fresh = 0xFFFFFFFFu;
 
     int cols = 5;
     int fixed = 0;
@@ -48,14 +50,14 @@ public:
 
     // Keeps the first n rows, each own row's cells laid out again for `newCols` columns.
     void reshape(int n, int newCols) {
-        rows.resize(std::size_t(n), Own);
+        rows.resize(std::size_t(n), Fresh);
         std::vector<std::string> kept;
         uint32_t next = 0;
         for (uint32_t& kind : rows) {
             if (kind < Own)
                 continue;
-            const std::size_t from = std::size_t(kind - Own) * std::size_t(cols);
-            const bool fresh = from >= own.size();
+            const bool fresh = kind == Fresh;
+            const std::size_t from = fresh ? 0 : std::size_t(kind - Own) * std::size_t(cols);
             for (int c = 0; c < newCols; ++c)
                 kept.push_back(!fresh && c < cols ? std::move(own[from + std::size_t(c)])
                                                   : std::string());
