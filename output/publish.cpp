@@ -314,7 +314,7 @@ std::string PercentEncoded(std::string_view name) {
 }
 
 TListedRows GridRows(const TStringGrid& grid) {
-    return {grid.RowCount(), [&grid](int row) -> const std::string& {
+    return {grid.RowCount(), [&grid](int row) {
                 return grid.Cells(4, row);
             }};
 }

@@ -12,7 +12,7 @@ class TStringGrid;
 // title row), idText(row) is the row's id column in decimal.
 struct TListedRows {
     int rowCount = 0;
-    std::function<const std::string&(int row)> idText;
+    std::function<std::string(int row)> idText;
 };
 
 // The rows of a note grid; the id is in column 4.

@@ -6,31 +6,69 @@
 #include <QHeaderView>
 
 #include <algorithm>
-#include <vector>
 
-// The cells, rows by columns, row 0 first. With FixedRows 1 the model's rows are the grid's
-// rows 1.. and row 0 is the horizontal header.
+// The grid's whole state: its rows, columns, title row, current row and update depth. With
+// FixedRows 1 the model's rows are the grid's rows 1.. and row 0 is the horizontal header.
 class TStringGrid::Model : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    int rows = 1;
+    // A row below Own refers to that item; Own + k holds the k-th set of cells in `own`; Fresh
+    // is a row just added, whose cells are all empty.
+    static constexpr uint32_t Own = 0x80000000u;
+    static constexpr uint32_t Fresh = 0xFFFFFFFFu;
+
     int cols = 5;
     int fixed = 0;
-    bool updating = false;
-    std::vector<std::string> cells = std::vector<std::string>(5);
+    int row = 0;
+    int updates = 0;
+    std::vector<uint32_t> rows = {Own};
+    std::vector<std::string> own = std::vector<std::string>(5);
+    TCellSource source;
 
-    std::string& cell(int col, int row) {
-        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
-                     static_cast<std::size_t>(col)];
+    int count() const { return int(rows.size()); }
+    bool updating() const { return updates > 0; }
+
+    std::string cell(int col, int r) const {
+        const uint32_t kind = rows[std::size_t(r)];
+        if (kind >= Own)
+            return own[std::size_t(kind - Own) * std::size_t(cols) + std::size_t(col)];
+        return source ? source(kind, col) : std::string();
     }
-    const std::string& cell(int col, int row) const {
-        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
-                     static_cast<std::size_t>(col)];
+
+    // The row's own cells, made from its item's first if it referred to one.
+    std::string& ownCell(int col, int r) {
+        uint32_t& kind = rows[std::size_t(r)];
+        if (kind < Own) {
+            const uint32_t item = kind;
+            kind = Own + uint32_t(own.size() / std::size_t(cols));
+            for (int c = 0; c < cols; ++c)
+                own.push_back(source ? source(item, c) : std::string());
+        }
+        return own[std::size_t(kind - Own) * std::size_t(cols) + std::size_t(col)];
+    }
+
+    // Keeps the first n rows, each own row's cells laid out again for `newCols` columns.
+    void reshape(int n, int newCols) {
+        rows.resize(std::size_t(n), Fresh);
+        std::vector<std::string> kept;
+        uint32_t next = 0;
+        for (uint32_t& kind : rows) {
+            if (kind < Own)
+                continue;
+            const bool fresh = kind == Fresh;
+            const std::size_t from = fresh ? 0 : std::size_t(kind - Own) * std::size_t(cols);
+            for (int c = 0; c < newCols; ++c)
+                kept.push_back(!fresh && c < cols ? std::move(own[from + std::size_t(c)])
+                                                  : std::string());
+            kind = Own + next++;
+        }
+        own = std::move(kept);
+        cols = newCols;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : rows - fixed;
+        return parent.isValid() ? 0 : count() - fixed;
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : cols;
@@ -52,47 +90,51 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     }
 
-    void resize(int newRows, int newCols) {
-        if (newCols != cols) {
-            std::vector<std::string> grown(static_cast<std::size_t>(newRows) *
-                                           static_cast<std::size_t>(newCols));
-            for (int r = 0; r < std::min(rows, newRows); ++r)
-                for (int c = 0; c < std::min(cols, newCols); ++c)
-                    grown[static_cast<std::size_t>(r) * static_cast<std::size_t>(newCols) +
-                          static_cast<std::size_t>(c)] = std::move(cell(c, r));
-            cells = std::move(grown);
-            cols = newCols;
-        } else {
-            cells.resize(static_cast<std::size_t>(newRows) * static_cast<std::size_t>(cols));
-        }
-        rows = newRows;
-    }
-
     // Structural changes reach the view as one reset, or not at all inside an update.
     void begin() {
-        if (!updating)
+        if (!updating())
             beginResetModel();
     }
     void end() {
-        if (!updating)
+        if (!updating())
             endResetModel();
     }
-    void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
-    void addRows(int newRows) {
-        beginInsertRows({}, rows - fixed, newRows - fixed - 1);
-        resize(newRows, cols);
-        endInsertRows();
+    void beginAdding(int n) {
+        if (!updating())
+            beginInsertRows({}, count() - fixed, count() + n - fixed - 1);
     }
-    void cellChanged(int col, int row) {
-        if (updating)
+    void endAdding() {
+        if (!updating())
+            endInsertRows();
+    }
+    void cellChanged(int col, int r) {
+        if (updating())
             return;
-        if (row < fixed) {
+        if (r < fixed) {
             Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
         } else {
-            const QModelIndex i = index(row - fixed, col);
+            const QModelIndex i = index(r - fixed, col);
             Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
         }
+    }
+    void allChanged() {
+        if (updating())
+            return;
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        if (count() > fixed)
+            Q_EMIT dataChanged(index(0, 0), index(count() - fixed - 1, cols - 1),
+                               {Qt::DisplayRole});
+    }
+    void beginUpdate() {
+        if (updates++ == 0)
+            beginResetModel();
+    }
+    // True when the last update ended.
+    bool endUpdate() {
+        if (updates == 0 || --updates > 0)
+            return false;
+        endResetModel();
+        return true;
     }
 };
 
@@ -118,13 +160,15 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->hide();
 
+    // The program moves the view only after it has set the model's row, so a move that reaches
+    // here as a different row is the user's.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (m_syncing || !current.isValid())
+                if (!current.isValid())
                     return;
-                const int row = current.row() + m_fixedRows;
-                if (row != m_row) {
-                    m_row = row;
+                const int row = current.row() + m_model->fixed;
+                if (row != m_model->row) {
+                    m_model->row = row;
                     Q_EMIT Click();
                 }
             });
@@ -135,23 +179,24 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
 TStringGrid::~TStringGrid() = default;
 
 int TStringGrid::RowCount() const {
-    return m_model->rows;
+    return m_model->count();
 }
 
 void TStringGrid::setRowCount(int rows) {
     rows = std::max(rows, 1);
-    if (rows == m_model->rows)
+    const int before = m_model->count();
+    if (rows == before)
         return;
-    if (rows > m_model->rows && !m_model->updating) {
-        m_model->addRows(rows);
+    if (rows > before) {
+        m_model->beginAdding(rows - before);
+        m_model->reshape(rows, m_model->cols);
+        m_model->endAdding();
         return;
     }
     m_model->begin();
-    m_model->resize(rows, m_model->cols);
-    if (m_fixedRows >= rows)
-        m_fixedRows = rows - 1;
-    m_model->fixed = m_fixedRows;
-    m_row = std::clamp(m_row, m_fixedRows, rows - 1);
+    m_model->reshape(rows, m_model->cols);
+    m_model->fixed = std::min(m_model->fixed, rows - 1);
+    m_model->row = std::clamp(m_model->row, m_model->fixed, rows - 1);
     m_model->end();
     syncView();
 }
@@ -165,52 +210,63 @@ void TStringGrid::setColCount(int cols) {
     if (cols == m_model->cols)
         return;
     m_model->begin();
-    m_model->resize(m_model->rows, cols);
+    m_model->reshape(m_model->count(), cols);
     m_model->end();
     syncView();
 }
 
 int TStringGrid::FixedRows() const {
-    return m_fixedRows;
+    return m_model->fixed;
 }
 
 void TStringGrid::setFixedRows(int rows) {
-    rows = std::clamp(rows, 0, std::min(1, m_model->rows - 1));
-    if (rows == m_fixedRows)
+    rows = std::clamp(rows, 0, std::min(1, m_model->count() - 1));
+    if (rows == m_model->fixed)
         return;
     m_model->begin();
-    m_fixedRows = rows;
     m_model->fixed = rows;
-    m_row = m_fixedRows;
+    m_model->row = rows;
     m_model->end();
     syncView();
     scrollToTop();
 }
 
 int TStringGrid::Row() const {
-    return m_row;
+    return m_model->row;
 }
 
 void TStringGrid::setRow(int row) {
-    if (row < m_fixedRows || row >= m_model->rows || row == m_row)
+    if (row < m_model->fixed || row >= m_model->count() || row == m_model->row)
         return;
-    m_row = row;
+    m_model->row = row;
     syncView();
     Q_EMIT Click();
 }
 
-const std::string& TStringGrid::Cells(int col, int row) const {
-    static const std::string none;
-    if (col < 0 || row < 0 || col >= m_model->cols || row >= m_model->rows)
-        return none;
+std::string TStringGrid::Cells(int col, int row) const {
+    if (col < 0 || row < 0 || col >= m_model->cols || row >= m_model->count())
+        return {};
     return m_model->cell(col, row);
 }
 
 void TStringGrid::setCells(int col, int row, std::string text) {
-    if (col < 0 || row < 0 || col >= m_model->cols || row >= m_model->rows)
+    if (col < 0 || row < 0 || col >= m_model->cols || row >= m_model->count())
         return;
-    m_model->cell(col, row) = std::move(text);
+    m_model->ownCell(col, row) = std::move(text);
     m_model->cellChanged(col, row);
+}
+
+void TStringGrid::AddItemRows(const std::vector<uint32_t>& items) {
+    if (items.empty())
+        return;
+    m_model->beginAdding(int(items.size()));
+    m_model->rows.insert(m_model->rows.end(), items.begin(), items.end());
+    m_model->endAdding();
+}
+
+void TStringGrid::setCellSource(TCellSource source) {
+    m_model->source = std::move(source);
+    m_model->allChanged();
 }
 
 int TStringGrid::ColWidths(int col) const {
@@ -222,34 +278,27 @@ void TStringGrid::setColWidths(int col, int width) {
 }
 
 void TStringGrid::BeginUpdate() {
-    if (m_updates++ == 0) {
-        m_model->beginReset();
-        m_model->updating = true;
-    }
+    m_model->beginUpdate();
 }
 
 void TStringGrid::EndUpdate() {
-    if (m_updates == 0 || --m_updates > 0)
-        return;
-    m_model->updating = false;
-    m_model->endReset();
-    syncView();
+    if (m_model->endUpdate())
+        syncView();
 }
 
 const QAbstractItemModel* TStringGrid::CellModel() const {
     return m_model;
 }
 
-// The view follows the grid's row and title row, without raising Click.
+// The view follows the model's row and title row; the selection's echo finds the row already
+// current and raises no Click.
 void TStringGrid::syncView() {
-    if (m_updates > 0)
+    if (m_model->updating())
         return;
-    horizontalHeader()->setVisible(m_fixedRows > 0);
-    m_syncing = true;
-    const QModelIndex current = m_model->index(m_row - m_fixedRows, 0);
+    horizontalHeader()->setVisible(m_model->fixed > 0);
+    const QModelIndex current = m_model->index(m_model->row - m_model->fixed, 0);
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
                                                    QItemSelectionModel::Rows);
-    m_syncing = false;
     if (current.isValid())
         scrollTo(current);
 }

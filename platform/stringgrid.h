@@ -2,15 +2,23 @@
 
 #include <QTableView>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // A grid of text cells with an optional fixed title row (row 0), whole-row selection and
-// read-only cells. Cells are provided to the view on demand, so a million rows stay cheap.
+// read-only cells. A row either holds its own cells or refers to an item the program keeps,
+// whose cells the grid asks for when they are read or drawn (CellSource), so a million rows
+// cost a number each and no copy of their texts.
 // With FixedRows 1, row 0 is the column header and rows 1.. are the body; with FixedRows 0,
 // row 0 is an ordinary row like the others (a grid always keeps one non-fixed row).
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
+    // The text of column col of the item numbered item.
+    using TCellSource = std::function<std::string(uint32_t item, int col)>;
+
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
@@ -26,8 +34,13 @@ public:
     int Row() const;
     void setRow(int row);
 
-    const std::string& Cells(int col, int row) const;
+    std::string Cells(int col, int row) const;
+    // Setting a cell of a referring row makes the row hold its own cells from then on.
     void setCells(int col, int row, std::string text);
+
+    // Appends one row per item, each referring to its item through the cell source.
+    void AddItemRows(const std::vector<uint32_t>& items);
+    void setCellSource(TCellSource source);
 
     int ColWidths(int col) const;
     void setColWidths(int col, int width);
@@ -48,8 +61,4 @@ private:
 
     class Model;
     Model* m_model;
-    int m_row = 0;
-    int m_fixedRows = 0;
-    int m_updates = 0;
-    bool m_syncing = false;
 };

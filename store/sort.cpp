@@ -1,49 +1,224 @@
 #include "store/data.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
+#include <vector>
+
+// The notes are sorted by keys taken once from each note into one array, never by comparing
+// notes: ids as numbers, texts by their bytes, most significant first, eight at a time. Every
+// sort is stable because ties are broken by the note's position before the sort.
 
 namespace {
 
-// A text key: its first eight bytes as one big-endian number decide most comparisons without
-// touching the text (all of it for texts of up to eight bytes, most category names); other
-// ties fall back to the whole text. Bytes compare unsigned.
-struct TextKey {
-    uint64_t prefix;
-    std::string_view text;
-
-    explicit TextKey(std::string_view t) : prefix(0), text(t) {
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, t.data(), std::min<std::size_t>(t.size(), 8));
-        for (unsigned char b : bytes)
-            prefix = prefix << 8 | b;
-    }
+// One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
+// past the end) and, above its position, how many key bytes are left from those eight on,
+// counted up to 9 ("more than eight"). Ordering by (chunk, rest) is the byte order of the
+// texts, a shorter text before a longer one with the same bytes, then the position. The key
+// itself travels with the item, so reading its next bytes touches nothing else.
+struct Item {
+    uint64_t chunk;
+    uint64_t rest;
+    std::string_view key;
 };
 
-bool operator<(const TextKey& a, const TextKey& b) {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    // Equal prefixes of two short texts: one is the other followed by zero bytes.
-    if (a.text.size() <= 8 && b.text.size() <= 8)
-        return a.text.size() < b.text.size();
-    return a.text < b.text;
+bool operator<(const Item& a, const Item& b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : a.rest < b.rest;
+}
+
+constexpr uint64_t More = 9;
+
+// The eight bytes of the key from `depth` on, big-endian; bytes past the key's end read as zero.
+uint64_t loadChunk(std::string_view key, std::size_t depth) {
+    if (depth >= key.size())
+        return 0;
+    const std::size_t left = key.size() - depth;
+    uint64_t chunk = 0;
+    if (left >= 8) {
+        std::memcpy(&chunk, key.data() + depth, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            chunk = __builtin_bswap64(chunk);
+        return chunk;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[depth + i]) : 0u);
+    return chunk;
+}
+
+// The item of note i, whose key is `key`, read from byte `depth` on.
+Item itemOf(std::string_view key, uint32_t i, std::size_t depth) {
+    const uint64_t left = key.size() > depth ? std::min<uint64_t>(key.size() - depth, More) : 0;
+    return {loadChunk(key, depth), left << 32 | i, key};
+}
+
+uint32_t position(const Item& item) {
+    return uint32_t(item.rest);
+}
+
+// Sorts the notes' text keys; returns the positions in their new order. A most-significant-
+// digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
+// of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
+// agrees costs one count and no move. Small runs are finished by comparison, ties by position.
+std::vector<uint32_t> sortTexts(std::vector<Item> items) {
+    const std::size_t n = items.size();
+    std::vector<Item> scratch(n);
+
+    // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
+    struct Run {
+        std::size_t first, last, depth;
+        int digit;
+    };
+    const auto digitOf = [](const Item& item, int digit) -> std::size_t {
+        return digit == 8 ? std::size_t(item.rest >> 32)
+                          : std::size_t(item.chunk >> (56 - 8 * digit)) & 0xFF;
+    };
+    std::vector<Run> runs{{0, n, 0, 0}};
+    // Items equal in every byte so far whose keys go on: their next eight bytes decide.
+    const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
+        for (std::size_t i = first; i != last; ++i)
+            items[i] = itemOf(items[i].key, position(items[i]), depth + 8);
+        runs.push_back({first, last, depth + 8, 0});
+    };
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const std::size_t size = run.last - run.first;
+        if (size < 2)
+            continue;
+        if (size < 64) {
+            Item* const first = items.data() + run.first;
+            Item* const last = items.data() + run.last;
+            std::sort(first, last);
+            for (Item* a = first; a != last;) {
+                Item* b = a + 1;
+                while (b != last && a->chunk == b->chunk && a->rest >> 32 == b->rest >> 32)
+                    ++b;
+                if (b - a > 1 && a->rest >> 32 == More)
+                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()), run.depth);
+                a = b;
+            }
+            continue;
+        }
+        // Bytes of the chunk that the whole run shares are passed over at once.
+        int digit = run.digit;
+        if (digit < 8) {
+            uint64_t differ = 0;
+            for (std::size_t i = run.first + 1; i != run.last; ++i)
+                differ |= items[i].chunk ^ items[run.first].chunk;
+            digit = differ == 0 ? 8 : std::max(digit, std::countl_zero(differ) / 8);
+        }
+        std::array<std::size_t, 256> count{};
+        for (std::size_t i = run.first; i != run.last; ++i)
+            ++count[digitOf(items[i], digit)];
+        const auto whole = std::find(count.begin(), count.end(), size);
+        if (whole != count.end()) {
+            // One bucket: nothing moves.
+            if (digit < 8)
+                runs.push_back({run.first, run.last, run.depth, digit + 1});
+            else if (std::size_t(whole - count.begin()) == More)
+                goOn(run.first, run.last, run.depth);
+            continue;
+        }
+        std::array<std::size_t, 256> start{};
+        std::size_t sum = run.first;
+        for (std::size_t d = 0; d < 256; ++d)
+            start[d] = std::exchange(sum, sum + count[d]);
+        std::array<std::size_t, 256> next = start;
+        for (std::size_t i = run.first; i != run.last; ++i)
+            scratch[next[digitOf(items[i], digit)]++] = items[i];
+        std::copy(scratch.begin() + std::ptrdiff_t(run.first),
+                  scratch.begin() + std::ptrdiff_t(run.last),
+                  items.begin() + std::ptrdiff_t(run.first));
+        for (std::size_t d = 0; d < 256; ++d) {
+            if (count[d] < 2)
+                continue;
+            if (digit < 8)
+                runs.push_back({start[d], start[d] + count[d], run.depth, digit + 1});
+            else if (d == More)
+                goOn(start[d], start[d] + count[d], run.depth);
+        }
+    }
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = position(items[i]);
+    return order;
+}
+
+// Takes one text of every note, and its first eight bytes; the texts are read in place, as the
+// notes do not change while they are sorted. An empty result when the notes are in order.
+template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
+    std::vector<Item> items;
+    items.reserve(notes.size());
+    bool inOrder = true;
+    std::string_view previous;
+    for (const TNote& note : notes) {
+        const std::string_view text = textOf(note);
+        items.push_back(itemOf(text, uint32_t(items.size()), 0));
+        if (inOrder && text < previous)
+            inOrder = false;
+        previous = text;
+    }
+    if (inOrder)
+        return {};
+    return sortTexts(std::move(items));
+}
+
+// Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;
+// sorted by a stable radix sort on the id's bytes. Empty when already in order.
+std::vector<uint32_t> sortById(const TNoteList& notes) {
+    const std::size_t n = notes.size();
+    std::vector<uint64_t> items;
+    items.reserve(n);
+    bool inOrder = true;
+    int32_t previous = INT32_MIN;
+    for (const TNote& note : notes) {
+        items.push_back(uint64_t(uint32_t(note.Id) ^ 0x80000000u) << 32 | items.size());
+        inOrder = inOrder && note.Id >= previous;
+        previous = note.Id;
+    }
+    if (inOrder)
+        return {};
+    std::vector<uint64_t> scratch(n);
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::array<std::size_t, 256> count{};
+        for (const uint64_t item : items)
+            ++count[(item >> shift) & 0xFF];
+        if (std::any_of(count.begin(), count.end(), [n](std::size_t c) { return c == n; }))
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t& c : count)
+            sum += std::exchange(c, sum);
+        for (const uint64_t item : items)
+            scratch[count[(item >> shift) & 0xFF]++] = item;
+        items.swap(scratch);
+    }
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(items[i]);
+    return order;
 }
 
 } // namespace
 
 void TData::SortNotes() {
+    if (Notes.size() < 2)
+        return;
     // The choice cannot change while the sort runs: read it once.
     const int choice = SortChoice ? SortChoice() : SortDate;
-    const auto less = [](const auto& a, const auto& b) { return a < b; };
+    std::vector<uint32_t> order;
     switch (choice) {
     case SortTitle:
-        Notes.stableSortByKey([](const TNote& n) { return TextKey(n.Title); }, less);
+        order = sortByText(Notes, [](const TNote& n) -> const TText& { return n.Title; });
         break;
     case SortCategory:
-        Notes.stableSortByKey([](const TNote& n) { return TextKey(n.Category); }, less);
+        order = sortByText(Notes, [](const TNote& n) -> const TText& { return n.Category; });
         break;
     default:
-        Notes.stableSortByKey([](const TNote& n) { return n.Id; }, less);
+        order = sortById(Notes);
         break;
     }
+    if (!order.empty())
+        Notes.reorder(order);
 }

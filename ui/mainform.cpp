@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/qrprinter.h"
+#include "platform/screen.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
 #include "store/savecopy.h"
@@ -396,18 +397,22 @@ void TMainForm::Panel2Resize() {
 }
 
 void TMainForm::CheckBox1Click() {
+    const THourGlass busy;
     Data->FillGrid();
 }
 
 void TMainForm::CheckBox2Click() {
+    const THourGlass busy;
     Data->FillGrid();
 }
 
 void TMainForm::ComboBox1Change() {
+    const THourGlass busy;
     Data->FillGrid();
 }
 
 void TMainForm::RadioGroup1Click() {
+    const THourGlass busy;
     Data->SortNotes();
     Data->FillGrid();
 }
@@ -415,6 +420,8 @@ void TMainForm::RadioGroup1Click() {
 void TMainForm::Memo1KeyPress(char& key) {
     if (key != '\r')
         return;
+    // A find or a refill walks every note.
+    const THourGlass busy;
     const int count = Memo1->Lines().Count();
     const QString text = count > 0 ? Memo1->Lines().Strings(count - 1) : QString();
     if (!text.isEmpty())

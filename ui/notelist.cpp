@@ -3,23 +3,43 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 
+#include <QLabel>
+
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 constexpr const char* Titles[] = {"Status", "Title", "Category", "Date", "ID"};
 
-void writeRow(TStringGrid& grid, int row, const TNote& note) {
-    grid.setCells(0, row, note.IsClosed() ? "Closed" : "Open");
-    grid.setCells(1, row, note.Title);
-    grid.setCells(2, row, note.Category);
-    grid.setCells(3, row, note.Date);
-    grid.setCells(4, row, std::to_string(note.Id));
+// A note row's cells come from the note at that position in the store's list when they are
+// read or drawn. Every change to the list is followed by a refill; a position past the end (a
+// deleted note, before that refill) reads as empty cells.
+std::string noteCell(uint32_t position, int col) {
+    if (!Data || position >= Data->Notes.size())
+        return {};
+    const TNote& note = Data->Notes[position];
+    switch (col) {
+    case 0:
+        return note.IsClosed() ? "Closed" : "Open";
+    case 1:
+        return note.Title;
+    case 2:
+        return note.Category;
+    case 3:
+        return note.Date;
+    case 4:
+        return std::to_string(note.Id);
+    default:
+        return {};
+    }
 }
 
 // Leading blanks, an optional sign, then digits up to the first other character; no digits
 // give 0, and a number too large for an id names no note.
-int64_t idFromCell(const std::string& text) {
+int64_t idFromCell(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
@@ -34,6 +54,13 @@ int64_t idFromCell(const std::string& text) {
     }
     return negative ? -value : value;
 }
+
+// The status line's panel keeps the 200 pixels the window gives it and grows to fit its text.
+void showStatus(const QString& text) {
+    MainForm->StatusBar1->setPanelText(0, text);
+    if (QLabel* panel = MainForm->StatusBar1->Panel(0))
+        panel->setFixedWidth(std::max(200, panel->sizeHint().width()));
+}
 } // namespace
 
 void TData::FillGrid() {
@@ -43,6 +70,7 @@ void TData::FillGrid() {
 
     grid.BeginUpdate();
     grid.setRowCount(1);
+    grid.setCellSource(noteCell);
     for (int c = 0; c < 5; ++c)
         grid.setCells(c, 0, Titles[c]);
 
@@ -55,16 +83,19 @@ void TData::FillGrid() {
                                    : FromQString(MainForm->ComboBox1->currentText());
     const bool all = filter == "All";
     int closed = 0;
-    int next = 1;
-    for (const TNote& note : Notes) {
+    std::vector<uint32_t> rows;
+    rows.reserve(Notes.size());
+    for (uint32_t i = 0; i < Notes.size(); ++i) {
+        const TNote& note = Notes[i];
         if (note.IsClosed())
             ++closed;
         const bool statusPasses = (showOpen && !note.IsClosed()) || (showClosed && note.IsClosed());
-        if (!statusPasses || !(all || filter == note.Category))
-            continue;
-        grid.setRowCount(grid.RowCount() + 1);
-        writeRow(grid, next++, note);
+        if (statusPasses && (all || filter == note.Category))
+            rows.push_back(i);
     }
+    grid.AddItemRows(rows);
+    // The title row is made fixed, and row 1 current, before the view sees the new rows.
+    grid.setFixedRows(1);
     grid.EndUpdate();
 
     if (grid.RowCount() > 1) {
@@ -72,7 +103,6 @@ void TData::FillGrid() {
             remembered = 1;
         if (remembered >= grid.RowCount())
             remembered = grid.RowCount() - 1;
-        grid.setFixedRows(1);
         if (remembered != 1)
             grid.setRow(remembered);
         else
@@ -80,27 +110,28 @@ void TData::FillGrid() {
     }
 
     const int total = static_cast<int>(Notes.size());
-    MainForm->StatusBar1->setPanelText(0, QStringLiteral("Notes: %1 (Open - %2, Closed - %3)")
-                                              .arg(total)
-                                              .arg(total - closed)
-                                              .arg(closed));
+    showStatus(QStringLiteral("Notes: %1 (Open - %2, Closed - %3)")
+                   .arg(total)
+                   .arg(total - closed)
+                   .arg(closed));
 }
 
 void TData::SearchNotes(const TText& text) {
     TStringGrid& grid = *MainForm->StringGrid1;
     grid.BeginUpdate();
     grid.setRowCount(1);
+    grid.setCellSource(noteCell);
     for (int c = 0; c < 4; ++c)
         grid.setCells(c, 0, Titles[c]);
-    int next = 1;
-    for (const TNote& note : Notes) {
-        if (note.Title.find(text) == std::string::npos && note.Body.find(text) == std::string::npos)
-            continue;
-        grid.setRowCount(grid.RowCount() + 1);
-        writeRow(grid, next++, note);
+    std::vector<uint32_t> rows;
+    for (uint32_t i = 0; i < Notes.size(); ++i) {
+        const TNote& note = Notes[i];
+        if (note.Title.find(text) != std::string::npos || note.Body.find(text) != std::string::npos)
+            rows.push_back(i);
     }
+    grid.AddItemRows(rows);
+    grid.setFixedRows(1);
     grid.EndUpdate();
-    grid.setFixedRows(grid.RowCount() > 1 ? 1 : 0);
 }
 
 TNote* TData::SelectedNote() {

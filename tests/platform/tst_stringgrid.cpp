@@ -46,6 +46,51 @@ private Q_SLOTS:
         QCOMPARE(grid.CellModel()->index(1, 0).data().toString(), QStringLiteral("changed"));
     }
 
+    // Rows that refer to items read their cells from the source whenever asked, answer like
+    // rows holding their own cells, and hold their own once a cell of theirs is set.
+    void itemRows() {
+        TStringGrid grid;
+        QAbstractItemModelTester tester(const_cast<QAbstractItemModel*>(grid.CellModel()),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::vector<std::string> items = {"zero", "one", "two"};
+        grid.setCellSource([&items](uint32_t item, int col) {
+            return item < items.size() ? items[item] + ":" + std::to_string(col) : std::string();
+        });
+        grid.BeginUpdate();
+        grid.setRowCount(1);
+        grid.setCells(0, 0, "T0");
+        grid.AddItemRows({2, 0});
+        grid.EndUpdate();
+        grid.setFixedRows(1);
+        QCOMPARE(grid.RowCount(), 3);
+        QCOMPARE(grid.Cells(1, 1), std::string("two:1"));
+        QCOMPARE(grid.Cells(4, 2), std::string("zero:4"));
+        QCOMPARE(grid.CellModel()->index(0, 1).data().toString(), QStringLiteral("two:1"));
+        QCOMPARE(grid.CellModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("T0"));
+
+        items[2] = "TWO";
+        QCOMPARE(grid.Cells(0, 1), std::string("TWO:0"));
+        grid.setCells(1, 1, "own");
+        items[2] = "gone";
+        QCOMPARE(grid.Cells(0, 1), std::string("TWO:0"));
+        QCOMPARE(grid.Cells(1, 1), std::string("own"));
+
+        grid.AddItemRows({1, 7});
+        QCOMPARE(grid.RowCount(), 5);
+        QCOMPARE(grid.CellModel()->rowCount(), 4);
+        QCOMPARE(grid.Cells(2, 3), std::string("one:2"));
+        QCOMPARE(grid.Cells(2, 4), std::string()); // an item the source does not know
+        grid.setRow(4);
+        grid.setRowCount(2);
+        QCOMPARE(grid.Row(), 1);
+        QCOMPARE(grid.Cells(1, 1), std::string("own"));
+        grid.setColCount(3);
+        QCOMPARE(grid.Cells(0, 1), std::string("TWO:0"));
+        QCOMPARE(grid.Cells(4, 1), std::string());
+        grid.setRowCount(3);
+        QCOMPARE(grid.Cells(0, 2), std::string());
+    }
+
     // Row 0 is the header while fixed and an ordinary, current row when it is the only row.
     void titleRowRules() {
         TStringGrid grid;

@@ -2,7 +2,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
+#include <random>
+#include <string>
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -74,6 +77,29 @@ private Q_SLOTS:
         QCOMPARE(d.FindNote(4)->Title, std::string("first"));
         d.Notes.push_back(TNote(6, "sixth", "", 0, ""));
         QCOMPARE(d.FindNote(6)->Title, std::string("sixth"));
+    }
+
+    // Lookups give the same answers whether the ids lie close together or far apart, and
+    // when an added note's id lands far from the others.
+    void findNoteWithIdsFarApart() {
+        TData d;
+        for (const int32_t id : {5, 6, 7})
+            d.Notes.push_back(TNote(id, "near " + std::to_string(id), "", 0, ""));
+        QCOMPARE(d.FindNote(6)->Title, std::string("near 6"));
+        QCOMPARE(d.FindNote(9), nullptr);
+        d.Notes.push_back(TNote(std::numeric_limits<int32_t>::min(), "lowest", "", 0, ""));
+        d.Notes.push_back(TNote(std::numeric_limits<int32_t>::max(), "highest", "", 0, ""));
+        d.Notes.push_back(TNote(7, "second seven", "", 0, ""));
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::min())->Title, std::string("lowest"));
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::max())->Title, std::string("highest"));
+        QCOMPARE(d.FindNote(7)->Title, std::string("near 7"));
+        QCOMPARE(d.Notes.removeAll(TNote(7)), std::size_t(2));
+        QCOMPARE(d.FindNote(7), nullptr);
+        QCOMPARE(d.FindNote(5)->Title, std::string("near 5"));
+        d.Notes.invalidateIndex(); // built again, now from ids far apart
+        QCOMPARE(d.FindNote(std::numeric_limits<int32_t>::max())->Title, std::string("highest"));
+        QCOMPARE(d.FindNote(6)->Title, std::string("near 6"));
+        QCOMPARE(d.FindNote(0), nullptr);
     }
 
     void categories() {
@@ -154,6 +180,83 @@ private Q_SLOTS:
         d.SortNotes();
         QCOMPARE(ids(d), expected);
         QVERIFY(key < 0 || asked > 0);
+    }
+
+    // Each kind of text, for titles and categories alike, sorted by every key in turn; the order
+    // must be exactly std::stable_sort's on the same keys (std::string's order is unsigned byte
+    // order, a prefix first). Enough notes that long runs of equal key bytes occur.
+    void sortMatchesStableSort_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("random bytes and lengths") << 0;
+        QTest::newRow("long shared prefixes") << 1;
+        QTest::newRow("few distinct texts, many equal") << 2;
+        QTest::newRow("bytes above 0x7F") << 3;
+        QTest::newRow("empty texts, prefixes and zero bytes") << 4;
+    }
+    void sortMatchesStableSort() {
+        QFETCH(int, kind);
+        std::mt19937 rng(uint32_t(kind) + 1);
+        const auto pick = [&](std::size_t n) {
+            return std::size_t(rng() % n);
+        };
+        const auto text = [&]() -> std::string {
+            static const std::string few[] = {"",
+                                              "a",
+                                              "ab",
+                                              "abcdefgh",
+                                              "abcdefghi",
+                                              std::string("abcdefgh\0", 9),
+                                              std::string(1, '\0'),
+                                              "abcdefghabcdefgh"};
+            std::string t;
+            switch (kind) {
+            case 0:
+                for (std::size_t i = pick(40); i > 0; --i)
+                    t += char(1 + pick(255));
+                return t;
+            case 1:
+                t.assign(pick(4) == 0 ? 37 : 100, 'x');
+                for (std::size_t i = pick(20); i > 0; --i)
+                    t += "ab"[pick(2)];
+                return t;
+            case 2:
+                return std::string(8 + pick(3) * 8, 'q');
+            case 3:
+                for (std::size_t i = pick(12); i > 0; --i)
+                    t += "\x41\x7f\x80\xe9\xff"[pick(5)];
+                return t;
+            default:
+                return few[pick(std::size(few))];
+            }
+        };
+        TData d;
+        for (int i = 0; i < 5000; ++i) {
+            const int32_t id = pick(50) == 0
+                                   ? std::numeric_limits<int32_t>::min() + int32_t(pick(3))
+                                   : int32_t(pick(4000)) - 2000;
+            d.Notes.push_back(TNote(id, text(), text(), 0, ""));
+        }
+        int key = TData::SortTitle;
+        d.SortChoice = [&] {
+            return key;
+        };
+        for (const int k : {TData::SortTitle, TData::SortCategory, TData::SortDate,
+                            TData::SortTitle, TData::SortDate, TData::SortCategory}) {
+            std::vector<const TNote*> expected;
+            for (const TNote& n : d.Notes)
+                expected.push_back(&n);
+            std::stable_sort(expected.begin(), expected.end(), [k](const TNote* a, const TNote* b) {
+                return k == TData::SortTitle      ? a->Title < b->Title
+                       : k == TData::SortCategory ? a->Category < b->Category
+                                                  : a->Id < b->Id;
+            });
+            key = k;
+            d.SortNotes();
+            std::vector<const TNote*> sorted;
+            for (const TNote& n : d.Notes)
+                sorted.push_back(&n);
+            QVERIFY2(sorted == expected, qPrintable(QStringLiteral("by key %1").arg(k)));
+        }
     }
 
     void titleThenCategoryListsTitlesInOrderWithinEachCategory() {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace {
 using Seen = support::Box;
@@ -605,6 +607,65 @@ private Q_SLOTS:
         QCOMPARE(MainForm->StringGrid1->CellModel()->index(0, 1).data().toString(),
                  QStringLiteral(u"café"));
         QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral(u"line\ncrème"));
+    }
+
+    // The list commands that walk every note show the hourglass while they run.
+    void listCommandsShowTheHourGlass_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Open box") << 0;
+        QTest::newRow("Closed box") << 1;
+        QTest::newRow("category filter") << 2;
+        QTest::newRow("sort key") << 3;
+        QTest::newRow("find") << 4;
+        QTest::newRow("Enter on an empty find box") << 5;
+    }
+    void listCommandsShowTheHourGlass() {
+        QFETCH(int, command);
+        start();
+        load(tenNotes(), {"Work", "Home"});
+        std::vector<TCursor> seen;
+        const auto apply = Screen->Apply;
+        Screen->Apply = [&](TCursor cursor) {
+            seen.push_back(cursor);
+            apply(cursor);
+        };
+        switch (command) {
+        case 0:
+            MainForm->CheckBox1->click();
+            break;
+        case 1:
+            MainForm->CheckBox2->click();
+            break;
+        case 2:
+            pickFilter(QStringLiteral("Home"));
+            break;
+        case 3:
+            MainForm->RadioGroup1->Button(0)->click();
+            break;
+        default:
+            pressEnterInFind(command == 4 ? QStringLiteral("body") : QString());
+            break;
+        }
+        Screen->Apply = apply;
+        QCOMPARE(seen, (std::vector<TCursor>{crHourGlass, crDefault}));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // From about 100,000 notes the status line outgrows the 200 pixels its panel starts with.
+    void statusPanelFitsItsText() {
+        start();
+        const QLabel* panel = MainForm->StatusBar1->Panel(0);
+        QCOMPARE(panel->width(), 200);
+        for (int id = 1; id <= 100000; ++id)
+            Data->Notes.push_back(TNote(id, "", "", id % 3 == 0, ""));
+        Data->FillGrid();
+        QCOMPARE(status(), QStringLiteral("Notes: 100000 (Open - 66667, Closed - 33333)"));
+        QVERIFY(panel->width() > 200);
+        QVERIFY(panel->width() >= panel->sizeHint().width());
+        // Fewer notes give the panel back its own width, or as much as its text needs.
+        Data->Notes.clear();
+        Data->FillGrid();
+        QCOMPARE(panel->width(), std::max(200, panel->sizeHint().width()));
     }
 
     void hourGlassIsBalanced() {
