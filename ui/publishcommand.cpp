@@ -1,4 +1,4 @@
-#include "output/publishcommand.h"
+#include "ui/publishcommand.h"
 
 #include "platform/application.h"
 #include "platform/savedialog.h"

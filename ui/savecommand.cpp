@@ -1,4 +1,4 @@
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include "platform/application.h"
 

@@ -96,4 +96,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestSaveDialog)
-#include "tst_publish_savedialog.moc"
+#include "tst_savedialog.moc"
