@@ -1,8 +1,8 @@
 #include "output/publish.h"
 
-#include "platform/application.h"
 #include "platform/screen.h"
 #include "platform/stringgrid.h"
+#include "platform/text.h"
 #include "store/datetime.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"

@@ -1,6 +1,7 @@
 #include "ui/categoryform.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"

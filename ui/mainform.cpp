@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/qrprinter.h"
+#include "platform/text.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
 #include "ui/aboutform.h"
@@ -101,6 +102,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     };
     Panel2->OnResize = [this](QObject*) {
         Application->Guard([this] { Panel2Resize(); });
+    };
+    // The toolbar's bevel runs along its top edge.
+    Panel1->OnResize = [this](QObject*) {
+        Bevel2->resize(Panel1->width(), Bevel2->height());
     };
 
     if (Data)
@@ -238,6 +243,7 @@ void TMainForm::RxTrayIcon1DblClick() {
 void TMainForm::Panel3Resize() {
     const int W = Panel3->width();
     const int H = Panel3->height();
+    Bevel1->resize(W, Bevel1->height());
     RadioGroup1->move(4, 4);
     GroupBox1->move(W - GroupBox1->width() - 4, 4);
     Label2->move(4, H - Memo1->height() - 4);

@@ -1,6 +1,7 @@
 #include "ui/noteform.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
 
 #include <QIcon>
 #include <QLocale>

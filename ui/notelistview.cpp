@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"

@@ -1,6 +1,7 @@
 #include "ui/savecommand.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
 
 void ReportSaveFailure(const TSaveResult& result) {
     if (result.ok)

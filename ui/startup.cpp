@@ -17,16 +17,13 @@
 TData* Data = nullptr;
 
 namespace {
-// The hourglass as an override cursor, pushed and popped in pairs.
+// The hourglass as an override cursor; the screen calls this only when its cursor changes, so
+// pushes and pops come in pairs.
 void applyCursor(TCursor cursor) {
-    static bool overridden = false;
-    if (cursor == crHourGlass && !overridden) {
+    if (cursor == crHourGlass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        overridden = true;
-    } else if (cursor == crDefault && overridden) {
+    else
         QApplication::restoreOverrideCursor();
-        overridden = false;
-    }
 }
 } // namespace
 
