@@ -1,6 +1,7 @@
 #include "ui/mainform.h"
 
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/qrprinter.h"
 #include "platform/text.h"
 #include "platform/trayicon.h"
@@ -11,10 +12,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFont>
 #include <QIcon>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 
@@ -33,10 +32,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
-    menuBar()->setFont(font);
+    SetFormFont(this);
+    SetFormFont(menuBar());
 
     StatusBar1->setPanelWidths({200, 50});
     StatusBar1->setPanelText(0, QStringLiteral("Notes:"));
@@ -50,8 +47,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxSplitter1->setStretchFactor(1, 0);
     RxSplitter1->setSizes({217, 73});
 
-    Label1->adjustSize();
-    Label2->adjustSize();
+    FitToText(Label1);
+    FitToText(Label2);
     Memo1->setScrollBars(false);
     Memo1->document()->setDocumentMargin(2);
 
@@ -145,11 +142,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (m_formShown || event->spontaneous())
         return;
     m_formShown = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(this);
     if (Application)
         Application->Guard([this] { FormShow(); });
     else

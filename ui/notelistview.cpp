@@ -1,9 +1,9 @@
 #include "platform/text.h"
 #include "store/data.h"
+#include "store/noteid.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 
-#include <cctype>
 #include <string>
 
 namespace {
@@ -15,24 +15,6 @@ void writeRow(TStringGrid& grid, int row, const TNote& note) {
     grid.setCells(2, row, note.Category);
     grid.setCells(3, row, note.Date);
     grid.setCells(4, row, std::to_string(note.Id));
-}
-
-// Leading blanks, an optional sign, then digits up to the first other character; no digits
-// give 0, and a number too large for an id names no note.
-int64_t idFromCell(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT64_C(1) << 40)
-            return INT64_C(1) << 40;
-    }
-    return negative ? -value : value;
 }
 } // namespace
 
@@ -107,10 +89,8 @@ TNote* TData::SelectedNote() {
     const TStringGrid& grid = *MainForm->StringGrid1;
     if (grid.Row() <= 0)
         return nullptr;
-    const int64_t id = idFromCell(grid.Cells(4, grid.Row()));
-    if (id < INT32_MIN || id > INT32_MAX)
-        return nullptr;
-    return FindNote(static_cast<int32_t>(id));
+    const std::optional<int32_t> id = NoteIdFromCell(grid.Cells(4, grid.Row()));
+    return id ? FindNote(*id) : nullptr;
 }
 
 void TData::DeleteSelectedNote() {

@@ -508,11 +508,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("cell");
         QTest::addColumn<int>("id");
         QTest::newRow("plain") << QByteArray("3") << 3;
-        QTest::newRow("blanks and sign") << QByteArray(" \t+3") << 3;
-        QTest::newRow("digits then text") << QByteArray("12abc") << 12;
+        QTest::newRow("blanks and sign") << QByteArray(" \t+3") << -1;
+        QTest::newRow("digits then text") << QByteArray("12abc") << -1;
         QTest::newRow("negative id") << QByteArray("-7") << -7;
         QTest::newRow("empty") << QByteArray("") << 0;
-        QTest::newRow("no digits") << QByteArray("abc") << 0;
+        QTest::newRow("no digits") << QByteArray("abc") << -1;
         QTest::newRow("too large") << QByteArray("99999999999999999999") << -1;
         QTest::newRow("just beyond 32 bits") << QByteArray("2147483651") << -1;
     }
