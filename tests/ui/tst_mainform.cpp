@@ -222,19 +222,20 @@ private Q_SLOTS:
         }
     }
 
-    // The list panel at its defined size, with the labels at their widths on the first platform.
+    // The list panel at its defined size with the labels in the form's real font (Arial, which
+    // fontconfig maps to Liberation Sans): every control in its place, the labels' texts whole.
     void listPanelLayout() {
         start();
-        MainForm->Label2->resize(23, MainForm->Label2->height());
-        MainForm->Label1->resize(26, MainForm->Label1->height());
         MainForm->Panel3->resize(592, 217);
         MainForm->Panel3Resize();
         QCOMPARE(MainForm->RadioGroup1->pos(), QPoint(4, 4));
         QCOMPARE(MainForm->GroupBox1->pos(), QPoint(459, 4));
-        QCOMPARE(MainForm->Label2->pos(), QPoint(4, 192));
-        QCOMPARE(MainForm->Memo1->pos(), QPoint(27, 192));
+        QCOMPARE(MainForm->Label2->geometry(), QRect(4, 192, 25, 13));
+        QCOMPARE(MainForm->Memo1->pos(), QPoint(29, 192));
         QCOMPARE(MainForm->ComboBox1->pos(), QPoint(443, 192));
-        QCOMPARE(MainForm->Label1->pos(), QPoint(413, 192));
+        QCOMPARE(MainForm->Label1->geometry(), QRect(411, 192, 28, 13));
+        for (const QLabel* label : {MainForm->Label1, MainForm->Label2})
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
         QCOMPARE(MainForm->StringGrid1->geometry(), QRect(4, 46, 584, 142));
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE((QList<int>{grid.ColWidths(0), grid.ColWidths(1), grid.ColWidths(2),
