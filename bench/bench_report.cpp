@@ -5,6 +5,7 @@
 #include "platform/qrpreview.h"
 #include "platform/report.h"
 #include "platform/stringgrid.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"

@@ -9,9 +9,9 @@ void adopt(QWidget* control, QWidget* panel, TAlign align) {
     const bool hiddenByUser =
         control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
     control->setParent(panel);
-    SetAlign(control, align);
     if (!hiddenByUser)
         control->show();
+    SetAlign(control, align);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/custompanel.h"
-#include "platform/panel.h"
 
 #include <QPointer>
 

@@ -31,10 +31,3 @@ std::string PageText(TData& store, const TListedRows& rows, const std::string& f
 // Publishes the listed notes to the full path given, dated now. The page replaces the file only
 // once written whole; on failure an old file of that name is left as it was.
 TPublishResult PublishPage(TData& store, const TListedRows& rows, const std::string& path);
-
-// A text as page content: markup characters as character references, line feeds as CR LF,
-// text that is not UTF-8 read as Windows-1252 (as the controls show it).
-void AppendHtmlText(std::string& out, std::string_view text);
-
-// A file name as an address part: every byte but the unreserved ones percent-encoded.
-std::string PercentEncoded(std::string_view name);

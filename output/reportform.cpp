@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/stringgrid.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"

@@ -1,14 +1,13 @@
 #include "platform/application.h"
 
 #include "platform/helpwindow.h"
+#include "platform/text.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QWidget>
 
 #include <exception>
@@ -58,33 +57,15 @@ int TApplication::MessageBox(const QString& text, const QString& caption, int fl
     default:
         break;
     }
-    struct Choice {
-        QMessageBox::StandardButton button;
-        const char* name;
-        int result;
-    };
-    std::vector<Choice> choices;
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        choices = {{QMessageBox::Ok, "OK", IDOK}, {QMessageBox::Cancel, "Cancel", IDCANCEL}};
-        break;
-    case MB_YESNO:
-        choices = {{QMessageBox::Yes, "Yes", IDYES}, {QMessageBox::No, "No", IDNO}};
-        break;
-    default:
-        choices = {{QMessageBox::Ok, "OK", IDOK}};
-        break;
+    if ((flags & 0x0F) == MB_YESNO) {
+        box.addButton(QMessageBox::Yes)->setObjectName(QStringLiteral("Yes"));
+        box.addButton(QMessageBox::No)->setObjectName(QStringLiteral("No"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
     }
-    for (const Choice& c : choices)
-        box.addButton(c.button)->setObjectName(QString::fromLatin1(c.name));
-    box.setDefaultButton(choices.front().button);
-    box.setEscapeButton(choices.back().button);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (const Choice& c : choices)
-        if (clicked == box.button(c.button))
-            return c.result;
-    return choices.back().result;
+    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
 }
 
 void TApplication::ShowException(const std::string& message) {
@@ -155,41 +136,4 @@ void TApplication::Restore() {
     main->show();
     main->raise();
     main->activateWindow();
-}
-
-namespace {
-// Windows-1252 in 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr char16_t cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-bool isAscii(const std::string& bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-} // namespace
-
-QString ToQString(const std::string& bytes) {
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!utf8.hasError())
-        return text;
-    text.clear();
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(cp1252High[b - 0x80]) : QChar(b));
-    }
-    return text;
-}
-
-std::string FromQString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }

@@ -14,14 +14,13 @@ class THelpWindow;
 // Message box styles and results, with the values the program has always used.
 enum : int {
     MB_OK = 0x00,
-    MB_OKCANCEL = 0x01,
     MB_YESNO = 0x04,
     MB_ICONSTOP = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { IDYES = 6, IDNO = 7 };
 
 // Help commands.
 enum : int { HELP_FINDER = 11 };
@@ -49,9 +48,10 @@ public:
     QString HelpFile() const { return m_helpFile; }
     void setHelpFile(const QString& file) { m_helpFile = file; }
 
-    // A modal message box captioned `caption` (the title when empty) with the given style
-    // flags; returns IDOK, IDCANCEL, IDYES or IDNO. The box's object name is "MessageBox" and
-    // its buttons are named "OK", "Cancel", "Yes" and "No", for tests to answer it.
+    // A modal message box captioned `caption` (the title when empty) with an OK button, or Yes
+    // and No buttons with MB_YESNO, and the icon the flags name. Returns IDYES when the user
+    // chose Yes, IDNO otherwise. The box's object name is "MessageBox" and its buttons are
+    // named "OK", "Yes" and "No", for tests to answer it.
     int MessageBox(const QString& text, const QString& caption, int flags);
 
     // The standard exception display: the message followed by ".", captioned with the title,
@@ -85,8 +85,3 @@ private:
 };
 
 extern TApplication* Application;
-
-// UTF-8 bytes to a control's text; text that is not valid UTF-8 is read as Windows-1252.
-QString ToQString(const std::string& bytes);
-// A control's text back to bytes (UTF-8).
-std::string FromQString(const QString& text);

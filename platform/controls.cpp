@@ -1,13 +1,12 @@
 #include "platform/controls.h"
 
 #include <QButtonGroup>
-#include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
+#include <QSignalBlocker>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -21,30 +20,6 @@ void TBevel::setShape(Shape shape) {
     update();
 }
 
-void TBevel::setAlignTop(bool on) {
-    if (on == m_alignTop)
-        return;
-    m_alignTop = on;
-    if (parentWidget()) {
-        if (on)
-            parentWidget()->installEventFilter(this);
-        else
-            parentWidget()->removeEventFilter(this);
-    }
-    follow();
-}
-
-void TBevel::follow() {
-    if (m_alignTop && parentWidget())
-        setGeometry(0, 0, parentWidget()->width(), height());
-}
-
-bool TBevel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        follow();
-    return QWidget::eventFilter(watched, event);
-}
-
 void TBevel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int y = m_shape == bsTopLine ? 0 : height() - 2;
@@ -54,30 +29,31 @@ void TBevel::paintEvent(QPaintEvent*) {
     p.drawLine(0, y + 1, width() - 1, y + 1);
 }
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), m_group(new QButtonGroup(this)) {
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id == m_index)
-            return;
-        m_index = id;
-        Q_EMIT Click();
+TRadioGroup::TRadioGroup(QWidget* parent)
+    : QGroupBox(parent), m_group(new QButtonGroup(this)), m_grid(new QGridLayout(this)) {
+    m_grid->setContentsMargins(4, 0, 4, 0);
+    m_grid->setSpacing(0);
+    // setItemIndex blocks the group's signals, so a check seen here is the user's pick.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            Q_EMIT Click();
     });
 }
 
+QStringList TRadioGroup::items() const {
+    QStringList texts;
+    for (const QAbstractButton* b : m_group->buttons())
+        texts << b->text();
+    return texts;
+}
+
 void TRadioGroup::setItems(const QStringList& items) {
-    for (QRadioButton* b : m_buttons)
-        delete b;
-    m_buttons.clear();
-    m_items = items;
+    qDeleteAll(m_group->buttons());
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_") + QString::number(i));
         m_group->addButton(b, i);
-        m_buttons.push_back(b);
-        b->show();
     }
-    // An index set before the items arrive takes effect with them.
-    if (m_index >= 0 && m_index < items.size())
-        m_buttons[static_cast<std::size_t>(m_index)]->setChecked(true);
     arrange();
 }
 
@@ -87,15 +63,13 @@ void TRadioGroup::setColumns(int columns) {
 }
 
 int TRadioGroup::ItemIndex() const {
-    return m_index < static_cast<int>(m_buttons.size()) ? m_index : -1;
+    return m_group->checkedId();
 }
 
 void TRadioGroup::setItemIndex(int index) {
-    if (index < -1 || (index >= static_cast<int>(m_buttons.size()) && !m_buttons.empty()))
-        index = -1;
-    m_index = index;
-    if (index >= 0 && index < static_cast<int>(m_buttons.size())) {
-        m_buttons[static_cast<std::size_t>(index)]->setChecked(true);
+    const QSignalBlocker quiet(m_group);
+    if (QAbstractButton* b = m_group->button(index)) {
+        b->setChecked(true);
     } else if (QAbstractButton* checked = m_group->checkedButton()) {
         m_group->setExclusive(false);
         checked->setChecked(false);
@@ -103,38 +77,16 @@ void TRadioGroup::setItemIndex(int index) {
     }
 }
 
-QRadioButton* TRadioGroup::Button(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_buttons.size()))
-        return nullptr;
-    return m_buttons[static_cast<std::size_t>(index)];
+QAbstractButton* TRadioGroup::Button(int index) const {
+    return m_group->button(index);
 }
 
-void TRadioGroup::resizeEvent(QResizeEvent* event) {
-    QGroupBox::resizeEvent(event);
-    arrange();
-}
-
-// Items fill the columns top to bottom; rows share the space below the caption.
+// Items fill the columns top to bottom.
 void TRadioGroup::arrange() {
-    if (m_buttons.empty())
-        return;
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    const QRect area =
-        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
-    const int count = static_cast<int>(m_buttons.size());
-    const int rowsPerColumn = (count + m_columns - 1) / m_columns;
-    const int left = area.left() + 4;
-    const int columnWidth = std::max((area.width() - 8) / m_columns, 1);
-    const int rowHeight = std::max(area.height() / rowsPerColumn, 1);
-    for (int i = 0; i < count; ++i) {
-        const int column = i / rowsPerColumn;
-        const int row = i % rowsPerColumn;
-        QRadioButton* b = m_buttons[static_cast<std::size_t>(i)];
-        const int h = std::min(b->sizeHint().height(), std::max(rowHeight, 1));
-        b->setGeometry(left + column * columnWidth,
-                       area.top() + row * rowHeight + (rowHeight - h) / 2, columnWidth, h);
-    }
+    const QList<QAbstractButton*> buttons = m_group->buttons();
+    const int rows = std::max((int(buttons.size()) + m_columns - 1) / m_columns, 1);
+    for (int i = 0; i < buttons.size(); ++i)
+        m_grid->addWidget(buttons[i], i % rows, i / rows);
 }
 
 int TMemoLines::Count() const {
@@ -155,13 +107,6 @@ QString TMemoLines::Strings(int index) const {
 
 void TMemoLines::Clear() {
     m_memo.clear();
-}
-
-void TMemoLines::Add(const QString& line) {
-    QString text = m_memo.toPlainText();
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    setText(text + line);
 }
 
 QString TMemoLines::Text() const {
@@ -221,19 +166,13 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(true);
 }
 
-QList<int> TStatusBar::panelWidths() const {
-    QList<int> widths;
-    for (QLabel* p : m_panels)
-        widths.append(p->width());
-    return widths;
-}
-
 void TStatusBar::setPanelWidths(const QList<int>& widths) {
     for (QLabel* p : m_panels) {
         removeWidget(p);
         delete p;
     }
     m_panels.clear();
+    m_widths = widths;
     for (int i = 0; i < widths.size(); ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -247,17 +186,14 @@ void TStatusBar::setPanelWidths(const QList<int>& widths) {
 }
 
 QString TStatusBar::PanelText(int index) const {
-    QLabel* p = Panel(index);
-    return p ? p->text() : QString();
+    return index >= 0 && index < int(m_panels.size()) ? m_panels[std::size_t(index)]->text()
+                                                      : QString();
 }
 
 void TStatusBar::setPanelText(int index, const QString& text) {
-    if (QLabel* p = Panel(index))
-        p->setText(text);
-}
-
-QLabel* TStatusBar::Panel(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_panels.size()))
-        return nullptr;
-    return m_panels[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= int(m_panels.size()))
+        return;
+    QLabel* panel = m_panels[std::size_t(index)];
+    panel->setText(text);
+    panel->setFixedWidth(std::max(m_widths[index], panel->sizeHint().width()));
 }

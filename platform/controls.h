@@ -10,16 +10,15 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
+class QGridLayout;
 class QLabel;
-class QRadioButton;
 
-// A sunken line along the top or bottom edge of its own rectangle; with AlignTop it keeps
-// itself at the top of its parent, as wide as the parent.
+// A sunken line along the top or bottom edge of its own rectangle.
 class TBevel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(Shape Shape READ shape WRITE setShape)
-    Q_PROPERTY(bool AlignTop READ alignTop WRITE setAlignTop)
 public:
     enum Shape { bsTopLine, bsBottomLine };
     Q_ENUM(Shape)
@@ -28,22 +27,16 @@ public:
 
     Shape shape() const { return m_shape; }
     void setShape(Shape shape);
-    bool alignTop() const { return m_alignTop; }
-    void setAlignTop(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void follow();
-
     Shape m_shape = bsTopLine;
-    bool m_alignTop = false;
 };
 
-// A captioned group of radio buttons laid out in columns, one chosen (ItemIndex, -1 for none).
-// Click is raised when the user picks a different item.
+// A captioned group of radio buttons in columns, filled top to bottom, one chosen (ItemIndex,
+// -1 for none). Click is raised when the user picks a different item.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ items WRITE setItems)
@@ -52,28 +45,23 @@ class TRadioGroup : public QGroupBox {
 public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 
-    QStringList items() const { return m_items; }
+    QStringList items() const;
     void setItems(const QStringList& items);
     int columns() const { return m_columns; }
     void setColumns(int columns);
     int ItemIndex() const;
     void setItemIndex(int index);
-    QRadioButton* Button(int index) const;
+    QAbstractButton* Button(int index) const;
 
 Q_SIGNALS:
     void Click();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void arrange();
 
-    QStringList m_items;
     int m_columns = 1;
-    int m_index = -1;
     QButtonGroup* m_group;
-    std::vector<QRadioButton*> m_buttons;
+    QGridLayout* m_grid;
 };
 
 class TMemo;
@@ -85,7 +73,6 @@ public:
     int Count() const;
     QString Strings(int index) const;
     void Clear();
-    void Add(const QString& line);
     QString Text() const;
     void setText(const QString& text);
 
@@ -122,19 +109,19 @@ public:
     void Clear();
 };
 
-// A status bar of fixed-width text panels. Panel texts are set with setPanelText.
+// A status bar of fixed-width text panels, made once by setPanelWidths.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
-    QList<int> panelWidths() const;
+    // Each panel keeps at least its given width and grows to fit its text.
     void setPanelWidths(const QList<int>& widths);
-    int PanelCount() const { return static_cast<int>(m_panels.size()); }
+    // A panel that does not exist reads as empty and ignores a text set on it.
     QString PanelText(int index) const;
     void setPanelText(int index, const QString& text);
-    QLabel* Panel(int index) const;
 
 private:
     std::vector<QLabel*> m_panels;
+    QList<int> m_widths;
 };

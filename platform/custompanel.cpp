@@ -9,16 +9,16 @@
 
 namespace {
 const char* const alignProperty = "Align";
+
+TAlign alignOf(const QWidget& control) {
+    return static_cast<TAlign>(control.property(alignProperty).toInt());
 }
+} // namespace
 
 void SetAlign(QWidget* control, TAlign align) {
-    // The parent panel watches its children's property changes and lays them out again.
     control->setProperty(alignProperty, static_cast<int>(align));
-}
-
-TAlign AlignOf(const QWidget* control) {
-    const QVariant value = control->property(alignProperty);
-    return value.isValid() ? static_cast<TAlign>(value.toInt()) : alNone;
+    if (auto* panel = qobject_cast<TCustomPanel*>(control->parentWidget()))
+        panel->AlignControls();
 }
 
 QColor clGray() {
@@ -59,56 +59,29 @@ void TCustomPanel::updateBevel() {
 }
 
 void TCustomPanel::setColor(const QColor& color) {
-    m_color = color;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, color);
     setPalette(pal);
 }
 
 void TCustomPanel::AlignControls() {
-    if (m_aligning)
-        return;
-    m_aligning = true;
     const QRect inside = contentsRect();
-    int left = inside.left();
-    int top = inside.top();
-    int right = left + inside.width();
-    int bottom = top + inside.height();
-    for (const TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (QObject* child : children()) {
-            auto* control = qobject_cast<QWidget*>(child);
-            if (!control || control->isWindow() || control->isHidden() || AlignOf(control) != pass)
+    int bottom = inside.bottom() + 1;
+    for (const TAlign pass : {alBottom, alClient}) {
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow() || control->isHidden() || alignOf(*control) != pass)
                 continue;
-            // Edge controls keep their own height or width even when it exceeds the room
-            // left; only the client control is cut to what remains.
-            const int width = std::max(0, right - left);
-            const int height = std::max(0, bottom - top);
-            switch (pass) {
-            case alTop:
-                control->setGeometry(left, top, width, control->height());
-                top += control->height();
-                break;
-            case alBottom:
-                control->setGeometry(left, bottom - control->height(), width, control->height());
+            // A bottom control keeps its own height even when it exceeds the room left; only
+            // the client control is cut to what remains.
+            if (pass == alBottom) {
                 bottom -= control->height();
-                break;
-            case alLeft:
-                control->setGeometry(left, top, control->width(), height);
-                left += control->width();
-                break;
-            case alRight:
-                control->setGeometry(right - control->width(), top, control->width(), height);
-                right -= control->width();
-                break;
-            case alClient:
-                control->setGeometry(left, top, width, height);
-                break;
-            case alNone:
-                break;
+                control->setGeometry(inside.left(), bottom, inside.width(), control->height());
+            } else {
+                control->setGeometry(inside.left(), inside.top(), inside.width(),
+                                     std::max(0, bottom - inside.top()));
             }
         }
     }
-    m_aligning = false;
 }
 
 void TCustomPanel::resizeEvent(QResizeEvent* event) {
@@ -120,33 +93,9 @@ void TCustomPanel::resizeEvent(QResizeEvent* event) {
 
 void TCustomPanel::childEvent(QChildEvent* event) {
     QFrame::childEvent(event);
-    if (event->added() && event->child()->isWidgetType()) {
-        event->child()->installEventFilter(this);
+    // The space of a child that leaves goes back to the others.
+    if (event->removed())
         AlignControls();
-    } else if (event->removed()) {
-        // A child being destroyed no longer reports itself as a widget; lay out in any case.
-        event->child()->removeEventFilter(this);
-        AlignControls();
-    }
-}
-
-bool TCustomPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched->parent() == this) {
-        switch (event->type()) {
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            AlignControls();
-            break;
-        case QEvent::DynamicPropertyChange:
-            if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == alignProperty)
-                AlignControls();
-            break;
-        default:
-            break;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void TCustomPanel::mousePressEvent(QMouseEvent* event) {

@@ -5,24 +5,23 @@
 
 #include <functional>
 
-// How a control sits in its parent panel: stacked against an edge at its own height (top,
-// bottom) or width (left, right), filling what the others leave (client), or left where it is.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// How a control sits in its parent panel: along the bottom edge at its own height, filling what
+// the bottom controls leave (client), or left where it is.
+enum TAlign { alNone, alBottom, alClient };
 
 // The two bevels of a panel's border.
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
-// A child control's alignment, kept on the control so that any widget can be aligned.
+// Sets a child control's alignment and lays out its panel again.
 void SetAlign(QWidget* control, TAlign align);
-TAlign AlignOf(const QWidget* control);
 
 // The colours panels are given by name: a fixed mid grey, and the style's button face.
 QColor clGray();
 QColor clBtnFace();
 
-// A container with a bevelled border that lays out its aligned children whenever its size or
-// theirs changes, and reports its own resizes and mouse events to handlers set by its user.
-// Mouse positions are relative to the panel.
+// A container with a bevelled border that lays out its aligned children when its size changes,
+// an alignment is set or a child leaves, and reports its own resizes and mouse events to
+// handlers set by its user. Mouse positions are relative to the panel.
 class TCustomPanel : public QFrame {
     Q_OBJECT
 public:
@@ -39,11 +38,10 @@ public:
     TBevelCut BevelOuter() const { return m_bevelOuter; }
     void setBevelOuter(TBevelCut bevel);
 
-    QColor Color() const { return m_color; }
     void setColor(const QColor& color);
 
-    // Lays out the aligned children in the area inside the border, in the order top, bottom,
-    // left, right, client.
+    // Lays out the shown aligned children inside the border: the bottom ones stacked upwards
+    // from the bottom edge at their own heights, the client ones over what is left.
     void AlignControls();
 
     // Called after the children have been laid out for a new size.
@@ -55,7 +53,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void childEvent(QChildEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,6 +62,11 @@ private:
 
     TBevelCut m_bevelInner = bvNone;
     TBevelCut m_bevelOuter = bvRaised;
-    QColor m_color;
-    bool m_aligning = false;
+};
+
+// The plain panel placed on forms: a custom panel with nothing added.
+class TPanel : public TCustomPanel {
+    Q_OBJECT
+public:
+    using TCustomPanel::TCustomPanel;
 };

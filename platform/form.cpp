@@ -1,6 +1,11 @@
 #include "platform/form.h"
 
-TForm::TForm(QWidget* owner) : QDialog(owner) {}
+#include <QFont>
+#include <QLabel>
+#include <QScreen>
+
+TForm::TForm(QWidget* owner) : QDialog(owner) {
+}
 
 int TForm::ShowModal() {
     m_modalResult = mrNone;
@@ -24,4 +29,22 @@ void TForm::done(int result) {
     if (m_modalResult == mrNone)
         m_modalResult = result == QDialog::Accepted ? mrOk : mrCancel;
     QDialog::done(result);
+}
+
+void SetFormFont(QWidget* form) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    form->setFont(font);
+}
+
+void CenterOnScreen(QWidget* form) {
+    if (const QScreen* screen = form->screen()) {
+        QRect frame = form->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        form->move(frame.topLeft());
+    }
+}
+
+void FitToText(QLabel* label) {
+    label->resize(label->sizeHint().width(), label->height());
 }

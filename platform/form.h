@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 // Modal results, with the values the program has always used.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrClose = 8 };
 
@@ -24,3 +26,9 @@ protected:
 private:
     int m_modalResult = mrNone;
 };
+
+// The chrome every form shares: its font (11-pixel Arial), its place in the middle of its
+// screen, and labels as wide as their texts.
+void SetFormFont(QWidget* form);
+void CenterOnScreen(QWidget* form);
+void FitToText(QLabel* label);

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QTextBrowser>
 
-class QTextBrowser;
-
-// The help engine's window: shows the help file (an HTML document) with its contents.
-class THelpWindow : public QWidget {
+// The help engine's window: the help file (an HTML document) in a browser of its own.
+class THelpWindow : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THelpWindow(QWidget* parent = nullptr);
+    THelpWindow();
 
-    // Loads the file and shows the window in front; false when the file can't be read.
+    // Shows the file in front; false when it can't be read.
     bool Open(const QString& path, const QString& title);
-    QString FileName() const { return m_file; }
-    QTextBrowser* Browser() const { return m_browser; }
-
-private:
-    QTextBrowser* m_browser;
-    QString m_file;
 };

@@ -3,8 +3,9 @@
 #include <functional>
 
 // The screen-wide mouse cursor. The store sets it around file work and must not depend on
-// widgets, so the widget layer installs how a cursor reaches the display (Apply).
-enum TCursor { crDefault = 0, crHourGlass = -11, crVSplit = -15 };
+// widgets, so the widget layer installs how a cursor reaches the display (Apply, called when
+// the cursor changes).
+enum TCursor { crDefault = 0, crHourGlass = -11 };
 
 class TScreen {
 public:

@@ -1,6 +1,6 @@
 #include "platform/stringgrid.h"
 
-#include "platform/application.h"
+#include "platform/text.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

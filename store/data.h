@@ -86,7 +86,7 @@ public:
     void SortNotes();
     std::function<int()> SortChoice;
 
-    // The note list view on the main window (ui/notelist.cpp).
+    // The note list view on the main window (ui/notelistview.cpp).
     void FillGrid();
     void SearchNotes(const TText& text);
     TNote* SelectedNote();

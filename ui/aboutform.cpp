@@ -2,7 +2,6 @@
 
 #include "platform/application.h"
 
-#include <QFont>
 #include <QIcon>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,9 +9,7 @@
 TAboutForm::TAboutForm(QWidget* owner) : TForm(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("AboutForm"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
+    SetFormFont(this);
     setFixedSize(239, 150);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

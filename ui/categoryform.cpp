@@ -1,14 +1,14 @@
 #include "ui/categoryform.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/noteform.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -52,7 +52,7 @@ TCategoryForm::TCategoryForm(QWidget* owner) : TForm(owner) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The dialog font may be wider than the one the positions were drawn for: the name box
     // starts after its label and keeps its right edge.
-    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    FitToText(Label1);
     const int right = Memo1->x() + Memo1->width();
     const int left = std::max(Memo1->x(), Label1->x() + Label1->width() + 4);
     Memo1->setGeometry(left, Memo1->y(), right - left, Memo1->height());
@@ -68,8 +68,7 @@ TCategoryForm::TCategoryForm(QWidget* owner) : TForm(owner) {
 }
 
 void TCategoryForm::FormShow() {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CenterOnScreen(this);
     Memo1->setFocus();
 }
 

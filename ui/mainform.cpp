@@ -1,14 +1,16 @@
 #include "ui/mainform.h"
 
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/qrprinter.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
 #include "store/savecopy.h"
 #include "ui/aboutform.h"
 #include "ui/forms.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,10 +43,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
-    menuBar()->setFont(font);
+    SetFormFont(this);
+    SetFormFont(menuBar());
 
     StatusBar1->setPanelWidths({200, 50});
     StatusBar1->setPanelText(0, QStringLiteral("Notes:"));
@@ -58,8 +58,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxSplitter1->setStretchFactor(1, 0);
     RxSplitter1->setSizes({217, 73});
 
-    Label1->adjustSize();
-    Label2->adjustSize();
+    FitToText(Label1);
+    FitToText(Label2);
     Memo1->setScrollBars(false);
     Memo1->document()->setDocumentMargin(2);
 
@@ -111,6 +111,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     Panel2->OnResize = [this](QObject*) {
         Application->Guard([this] { Panel2Resize(); });
     };
+    // The toolbar's bevel runs along its top edge.
+    Panel1->OnResize = [this](QObject*) {
+        Bevel2->resize(Panel1->width(), Bevel2->height());
+    };
 
     if (Data)
         Data->SortChoice = [this] {
@@ -154,11 +158,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (m_formShown || event->spontaneous())
         return;
     m_formShown = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(this);
     if (Application)
         Application->Guard([this] { FormShow(); });
     else
@@ -373,6 +373,7 @@ void TMainForm::RxTrayIcon1DblClick() {
 void TMainForm::Panel3Resize() {
     const int W = Panel3->width();
     const int H = Panel3->height();
+    Bevel1->resize(W, Bevel1->height());
     RadioGroup1->move(4, 4);
     GroupBox1->move(W - GroupBox1->width() - 4, 4);
     Label2->move(4, H - Memo1->height() - 4);

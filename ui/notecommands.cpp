@@ -4,7 +4,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/noteform.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include <limits>
 

@@ -1,15 +1,17 @@
 #include "ui/noteform.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
+#include "store/stream.h"
 
 #include <QIcon>
 #include <QLocale>
-#include <QScreen>
 
 #include <algorithm>
 #include <limits>
 
 QString TextTooLong(const TText& text, const QString& field) {
+    constexpr std::size_t MaxTextBytes = TWriter::MaxTextBytes;
     if (text.size() <= MaxTextBytes)
         return {};
     const QLocale locale;
@@ -59,8 +61,8 @@ void TNoteForm::fitToFont() {
     // The dialog font may be wider than the one the positions were drawn for: the labels and
     // the check box take what their texts need, and the boxes start after the wider label.
     const int right = ComboBox1->x() + Edit1->width() + (Edit1->x() - ComboBox1->x());
-    for (QWidget* label : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
-        label->resize(label->sizeHint().width(), label->height());
+    FitToText(Label1);
+    FitToText(Label2);
     const int left =
         std::max(ComboBox1->x(), std::max(Label1->width(), Label2->width()) + Label1->x() + 4);
     ComboBox1->move(left, ComboBox1->y());
@@ -117,8 +119,7 @@ TText TNoteForm::Category() const {
 }
 
 void TNoteForm::FormShow() {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CenterOnScreen(this);
     Edit1->setFocus();
 }
 

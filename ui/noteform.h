@@ -6,9 +6,6 @@
 
 #include <QString>
 
-// The most bytes one text can take in the data file.
-inline constexpr std::size_t MaxTextBytes = 65534;
-
 // Empty when `text` fits in the data file; otherwise a sentence naming `field` and how far over
 // the limit it is.
 QString TextTooLong(const TText& text, const QString& field);

@@ -10,7 +10,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/noteform.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 #include "ui/singleinstance.h"
 
 #include <QApplication>
@@ -24,16 +24,13 @@ TData* Data = nullptr;
 namespace {
 const QString title = QStringLiteral("Quillbox 1.3");
 
-// The hourglass as an override cursor, pushed and popped in pairs.
+// The hourglass as an override cursor; the screen calls this only when its cursor changes, so
+// pushes and pops come in pairs.
 void applyCursor(TCursor cursor) {
-    static bool overridden = false;
-    if (cursor == crHourGlass && !overridden) {
+    if (cursor == crHourGlass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        overridden = true;
-    } else if (cursor == crDefault && overridden) {
+    else
         QApplication::restoreOverrideCursor();
-        overridden = false;
-    }
 }
 } // namespace
 

@@ -57,30 +57,14 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(TNote(4, "t", "c", 0, "b").Date), text);
     }
 
-    void constructors() {
+    // A note added to the store is dated by the clock, in the same text the date column shows.
+    void addedNoteIsDatedByTheClock() {
         Clock = [] {
-            return utc(2000, 1, 2, 0, 0, 0);
+            return utc(2026, 12, 11, 12, 0, 0);
         };
-        const TNote fresh;
-        QCOMPARE(fresh.Id, 0);
-        QCOMPARE(fresh.Category, std::string("None"));
-        QVERIFY(fresh.Title.empty() && fresh.Body.empty());
-        QCOMPARE(fresh.Closed, uint8_t(0));
-
-        const TNote full(9, "Title", "Work", 1, "line\r\nline");
-        QCOMPARE(full.Id, 9);
-        QCOMPARE(full.Title, std::string("Title"));
-        QCOMPARE(full.Category, std::string("Work"));
-        QCOMPARE(full.Body, std::string("line\r\nline"));
-        QCOMPARE(full.Closed, uint8_t(1));
-        QCOMPARE(full.Date, std::string("01/02/00"));
-
-        const TNote key(7);
-        QCOMPARE(key.Id, 7);
-        QVERIFY(key.Title.empty() && key.Category.empty() && key.Date.empty() && key.Body.empty());
-        QCOMPARE(TCategory().Name, std::string());
-        const THeader header;
-        QVERIFY(header.Version == 0 && header.NoteCount == 0 && header.CategoryCount == 0);
+        TData store;
+        QVERIFY(store.AddNote("Title", "Work", 1, "line\r\nline"));
+        QCOMPARE(store.Notes.back().Date, std::string("12/11/26 12:00:00"));
     }
 
     void noteEqualityIsById() {

@@ -6,7 +6,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/noteform.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 #include "ui/startup.h"
 
 #include <QAbstractButton>

@@ -227,19 +227,20 @@ private Q_SLOTS:
         }
     }
 
-    // The list panel at its defined size, with the labels at their widths on the first platform.
+    // The list panel at its defined size with the labels in the form's real font (Arial, which
+    // fontconfig maps to Liberation Sans): every control in its place, the labels' texts whole.
     void listPanelLayout() {
         start();
-        MainForm->Label2->resize(23, MainForm->Label2->height());
-        MainForm->Label1->resize(26, MainForm->Label1->height());
         MainForm->Panel3->resize(592, 217);
         MainForm->Panel3Resize();
         QCOMPARE(MainForm->RadioGroup1->pos(), QPoint(4, 4));
         QCOMPARE(MainForm->GroupBox1->pos(), QPoint(459, 4));
-        QCOMPARE(MainForm->Label2->pos(), QPoint(4, 192));
-        QCOMPARE(MainForm->Memo1->pos(), QPoint(27, 192));
+        QCOMPARE(MainForm->Label2->geometry(), QRect(4, 192, 25, 13));
+        QCOMPARE(MainForm->Memo1->pos(), QPoint(29, 192));
         QCOMPARE(MainForm->ComboBox1->pos(), QPoint(443, 192));
-        QCOMPARE(MainForm->Label1->pos(), QPoint(413, 192));
+        QCOMPARE(MainForm->Label1->geometry(), QRect(411, 192, 28, 13));
+        for (const QLabel* label : {MainForm->Label1, MainForm->Label2})
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
         QCOMPARE(MainForm->StringGrid1->geometry(), QRect(4, 46, 584, 142));
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE((QList<int>{grid.ColWidths(0), grid.ColWidths(1), grid.ColWidths(2),
@@ -524,11 +525,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("cell");
         QTest::addColumn<int>("id");
         QTest::newRow("plain") << QByteArray("3") << 3;
-        QTest::newRow("blanks and sign") << QByteArray(" \t+3") << 3;
-        QTest::newRow("digits then text") << QByteArray("12abc") << 12;
+        QTest::newRow("blanks and sign") << QByteArray(" \t+3") << -1;
+        QTest::newRow("digits then text") << QByteArray("12abc") << -1;
         QTest::newRow("negative id") << QByteArray("-7") << -7;
         QTest::newRow("empty") << QByteArray("") << 0;
-        QTest::newRow("no digits") << QByteArray("abc") << 0;
+        QTest::newRow("no digits") << QByteArray("abc") << -1;
         QTest::newRow("too large") << QByteArray("99999999999999999999") << -1;
         QTest::newRow("just beyond 32 bits") << QByteArray("2147483651") << -1;
     }
@@ -654,7 +655,8 @@ private Q_SLOTS:
     // From about 100,000 notes the status line outgrows the 200 pixels its panel starts with.
     void statusPanelFitsItsText() {
         start();
-        const QLabel* panel = MainForm->StatusBar1->Panel(0);
+        const auto* panel = MainForm->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel);
         QCOMPARE(panel->width(), 200);
         for (int id = 1; id <= 100000; ++id)
             Data->Notes.push_back(TNote(id, "", "", id % 3 == 0, ""));

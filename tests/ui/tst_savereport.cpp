@@ -2,7 +2,7 @@
 // (said once, with both names), and a file Quillbox could not read is never replaced.
 
 #include "editorfixture.h"
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

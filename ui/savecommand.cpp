@@ -1,6 +1,7 @@
-#include "ui/savefailure.h"
+#include "ui/savecommand.h"
 
 #include "platform/application.h"
+#include "platform/text.h"
 
 namespace {
 bool savePending = false;

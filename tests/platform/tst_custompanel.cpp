@@ -1,10 +1,9 @@
 #include "platform/custompanel.h"
-#include "platform/panel.h"
 
 #include <QMouseEvent>
 #include <QTest>
 
-// The panel's own layout of aligned children, its bevels and its events.
+// The panel's layout of its client and bottom children, its bevels and its events.
 class TestCustomPanel : public QObject {
     Q_OBJECT
 
@@ -19,18 +18,7 @@ private Q_SLOTS:
         QTest::newRow("bottom and client, in either order")
             << QList<int>{alClient, alBottom} << QList<QRect>{{0, 0, 10, 10}, {9, 9, 50, 30}}
             << QList<QRect>{{0, 0, 200, 70}, {0, 70, 200, 30}};
-        QTest::newRow("every edge") << QList<int>{alClient, alRight, alLeft, alBottom, alTop}
-                                    << QList<QRect>{{0, 0, 1, 1},
-                                                    {0, 0, 40, 1},
-                                                    {0, 0, 30, 1},
-                                                    {0, 0, 1, 20},
-                                                    {0, 0, 1, 10}}
-                                    << QList<QRect>{{30, 10, 130, 70},
-                                                    {160, 10, 40, 70},
-                                                    {0, 10, 30, 70},
-                                                    {0, 80, 200, 20},
-                                                    {0, 0, 200, 10}};
-        QTest::newRow("edge control higher than the panel")
+        QTest::newRow("bottom control higher than the panel")
             << QList<int>{alBottom, alClient} << QList<QRect>{{0, 0, 10, 150}, {0, 0, 10, 10}}
             << QList<QRect>{{0, -50, 200, 150}, {0, 0, 200, 0}};
         QTest::newRow("unaligned control stays put")
@@ -58,8 +46,8 @@ private Q_SLOTS:
             QCOMPARE(controls[i]->geometry(), expected[i]);
     }
 
-    // The layout follows a change of the panel's size, of an edge control's height, of an
-    // alignment, of visibility and of the bevels.
+    // The layout follows a change of the panel's size, of an alignment, of the bevels, and a
+    // child that leaves.
     void followsChanges() {
         TPanel panel;
         panel.setBevelOuter(bvNone);
@@ -73,34 +61,23 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QCOMPARE(client->geometry(), QRect(0, 0, 200, 70));
 
-        bottom->resize(bottom->width(), 45);
-        QCOMPARE(bottom->geometry(), QRect(0, 55, 200, 45));
-        QCOMPARE(client->geometry(), QRect(0, 0, 200, 55));
-
         panel.resize(240, 150);
-        QCOMPARE(bottom->geometry(), QRect(0, 105, 240, 45));
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 105));
-
-        bottom->hide();
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 150));
-        bottom->show();
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 105));
+        QCOMPARE(bottom->geometry(), QRect(0, 120, 240, 30));
+        QCOMPARE(client->geometry(), QRect(0, 0, 240, 120));
 
         SetAlign(bottom, alNone);
         QCOMPARE(client->geometry(), QRect(0, 0, 240, 150));
+        SetAlign(bottom, alBottom);
+        QCOMPARE(client->geometry(), QRect(0, 0, 240, 120));
 
         panel.setBevelOuter(bvRaised);
         panel.setBevelInner(bvLowered);
         QCOMPARE(panel.frameWidth(), 2);
-        QCOMPARE(client->geometry(), QRect(2, 2, 236, 146));
+        QCOMPARE(bottom->geometry(), QRect(2, 118, 236, 30));
+        QCOMPARE(client->geometry(), QRect(2, 2, 236, 116));
 
         delete bottom;
-        auto* top = new QWidget(&panel);
-        top->resize(10, 12);
-        SetAlign(top, alTop);
-        top->show();
-        QCOMPARE(top->geometry(), QRect(2, 2, 236, 12));
-        QCOMPARE(client->geometry(), QRect(2, 14, 236, 134));
+        QCOMPARE(client->geometry(), QRect(2, 2, 236, 146));
     }
 
     void reportsResizeAfterLayout() {

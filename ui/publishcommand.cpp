@@ -1,21 +1,15 @@
-#include "output/publishcommand.h"
-
 #include "platform/application.h"
 #include "platform/savedialog.h"
 #include "store/data.h"
 #include "ui/mainform.h"
 
-void SetupPublishDialog(TSaveDialog& dialog) {
-    dialog.Title = QStringLiteral("Publish Notes");
-    dialog.Filter = QStringLiteral("HTML (*.htm)|*.htm");
-    dialog.DefaultExt = QStringLiteral("htm");
-    dialog.Options = ofHideReadOnly;
-}
-
 void TMainForm::Publish1Click() {
     // Set up on first use; the dialog keeps the last chosen name from then on.
-    if (SaveDialog1.Title.isEmpty())
-        SetupPublishDialog(SaveDialog1);
+    if (SaveDialog1.Title.isEmpty()) {
+        SaveDialog1.Title = QStringLiteral("Publish Notes");
+        SaveDialog1.Filter = QStringLiteral("HTML (*.htm)");
+        SaveDialog1.DefaultExt = QStringLiteral("htm");
+    }
     if (!SaveDialog1.Execute(this) || SaveDialog1.FileName.isEmpty())
         return;
 

@@ -1,12 +1,10 @@
-#include "platform/application.h"
+#include "platform/text.h"
 #include "store/data.h"
+#include "store/noteid.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 
-#include <QLabel>
-
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,31 +33,6 @@ std::string noteCell(uint32_t position, int col) {
     default:
         return {};
     }
-}
-
-// Leading blanks, an optional sign, then digits up to the first other character; no digits
-// give 0, and a number too large for an id names no note.
-int64_t idFromCell(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT64_C(1) << 40)
-            return INT64_C(1) << 40;
-    }
-    return negative ? -value : value;
-}
-
-// The status line's panel keeps the 200 pixels the window gives it and grows to fit its text.
-void showStatus(const QString& text) {
-    MainForm->StatusBar1->setPanelText(0, text);
-    if (QLabel* panel = MainForm->StatusBar1->Panel(0))
-        panel->setFixedWidth(std::max(200, panel->sizeHint().width()));
 }
 } // namespace
 
@@ -110,7 +83,7 @@ void TData::FillGrid() {
     }
 
     const int total = static_cast<int>(Notes.size());
-    showStatus(QStringLiteral("Notes: %1 (Open - %2, Closed - %3)")
+    MainForm->StatusBar1->setPanelText(0, QStringLiteral("Notes: %1 (Open - %2, Closed - %3)")
                    .arg(total)
                    .arg(total - closed)
                    .arg(closed));
@@ -138,10 +111,8 @@ TNote* TData::SelectedNote() {
     const TStringGrid& grid = *MainForm->StringGrid1;
     if (grid.Row() <= 0)
         return nullptr;
-    const int64_t id = idFromCell(grid.Cells(4, grid.Row()));
-    if (id < INT32_MIN || id > INT32_MAX)
-        return nullptr;
-    return FindNote(static_cast<int32_t>(id));
+    const std::optional<int32_t> id = NoteIdFromCell(grid.Cells(4, grid.Row()));
+    return id ? FindNote(*id) : nullptr;
 }
 
 void TData::DeleteSelectedNote() {

@@ -1,5 +1,5 @@
-// The save dialog the publish command uses: its filter in Qt's form, the default extension,
-// the last chosen name, and a cancel.
+// The save dialog the publish command uses: its title and filter, the default extension, the
+// last chosen name, and a cancel.
 #include "platform/savedialog.h"
 #include "support/modal.h"
 
@@ -18,24 +18,10 @@ class TestSaveDialog : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void filters_data() {
-        QTest::addColumn<QString>("filter");
-        QTest::addColumn<QStringList>("shown");
-        QTest::newRow("name shows its pattern")
-            << "HTML (*.htm)|*.htm" << QStringList{"HTML (*.htm)"};
-        QTest::newRow("bare name, two patterns")
-            << "Text|*.txt;*.log" << QStringList{"Text (*.txt *.log)"};
-        QTest::newRow("every file")
-            << "Text|*.txt|All files|*.*" << QStringList{"Text (*.txt)", "All files (*)"};
-        QTest::newRow("trailing name without patterns")
-            << "HTML|*.htm|Odd" << QStringList{"HTML (*.htm)"};
-    }
-    void filters() {
-        QFETCH(QString, filter);
-        QFETCH(QStringList, shown);
+    void titleAndFilter() {
         TSaveDialog dialog;
         dialog.Title = "Save It";
-        dialog.Filter = filter;
+        dialog.Filter = "HTML (*.htm)";
         QStringList seen;
         QString title;
         whenSaveDialog([&](QFileDialog* d) {
@@ -44,7 +30,7 @@ private Q_SLOTS:
             d->reject();
         });
         QVERIFY(!dialog.Execute());
-        QCOMPARE(seen, shown);
+        QCOMPARE(seen, QStringList{"HTML (*.htm)"});
         QCOMPARE(title, QStringLiteral("Save It"));
     }
 
@@ -59,13 +45,15 @@ private Q_SLOTS:
                                                 << "page.html";
         QTest::newRow("blank in the name") << "my page"
                                            << "my page.htm";
+        QTest::newRow("a name ending in a dot is taken as typed") << "notes."
+                                                                  << "notes.";
     }
     void defaultExtension() {
         QFETCH(QString, typed);
         QFETCH(QString, chosen);
         QTemporaryDir dir;
         TSaveDialog dialog;
-        dialog.Filter = "HTML (*.htm)|*.htm";
+        dialog.Filter = "HTML (*.htm)";
         dialog.DefaultExt = "htm";
         whenSaveDialog([&](QFileDialog* d) { typeAndSave(d, dir.path(), typed); });
         QVERIFY(dialog.Execute());
@@ -96,4 +84,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestSaveDialog)
-#include "tst_publish_savedialog.moc"
+#include "tst_savedialog.moc"

@@ -1,4 +1,0 @@
-#include "platform/panel.h"
-
-TPanel::TPanel(QWidget* owner) : TCustomPanel(owner) {
-}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// UTF-8 bytes to a control's text; text that is not valid UTF-8 is read as Windows-1252.
+QString ToQString(const std::string& bytes);
+// A control's text back to bytes (UTF-8).
+std::string FromQString(const QString& text);
