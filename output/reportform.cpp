@@ -49,6 +49,9 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
     QuickReport1->OnNeedData = [this](QObject* sender, bool& moreData) {
         QuickReport1NeedData(sender, moreData);
     };
+    QuickReport1->OnFetchRecord = [this](QObject* sender, int32_t id) {
+        QuickReport1FetchRecord(sender, id);
+    };
 
     QRBand1 = new TQRBand(rbPageHeader, this);
     QRBand1->setBounds(0, 0, 1200, 97);
@@ -112,11 +115,23 @@ void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
             ++ReportRow;
     }
 
-    QRLabel2->setCaption(note->IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
-    QRLabel7->setCaption(ToQString(note->Title));
-    QRLabel8->setCaption(ToQString(note->Category));
-    QRLabel9->setCaption(ToQString(note->Date));
-    QRMemo1->setText(ToQString(note->Body));
+    FillDetail(*note);
+    QuickReport1->RecordId = note->Id;
+    MoreData = true;
+    ++ReportRow;
+}
+
+void TReportForm::QuickReport1FetchRecord(QObject*, int32_t RecordId) {
+    if (const TNote* note = Data->FindNote(RecordId))
+        FillDetail(*note);
+}
+
+void TReportForm::FillDetail(const TNote& note) {
+    QRLabel2->setCaption(note.IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
+    QRLabel7->setCaption(ToQString(note.Title));
+    QRLabel8->setCaption(ToQString(note.Category));
+    QRLabel9->setCaption(ToQString(note.Date));
+    QRMemo1->setText(ToQString(note.Body));
 
     const int lines = QRMemo1->LineCount();
     if (lines >= 1) {
@@ -130,7 +145,4 @@ void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
         QRMemo1->Height = 0;
         QRBand2->Height = QRLabel7->Height + 5;
     }
-
-    MoreData = true;
-    ++ReportRow;
 }

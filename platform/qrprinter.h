@@ -31,8 +31,9 @@ private:
 
 extern TQRPrinter* QRPrinter;
 
-// The system's printer dialog over the report printer; what is chosen applies to later printing.
+// The system's printer dialog over the report printer; what is chosen (printer or file, paper,
+// orientation, the range of a report of `pages` pages, copies) applies to later printing.
 class TPrinterSetupDialog {
 public:
-    bool Execute(QWidget* parent = nullptr);
+    bool Execute(QWidget* parent = nullptr, int pages = 0);
 };
