@@ -14,8 +14,8 @@ QFont memoLayoutFont(const QFont& font) {
 
 TLineBreaker::TLineBreaker(const QFont& font)
     : m_font(memoLayoutFont(font)), m_primaryOnly(m_font), m_metrics(m_font),
-      m_primaryMetrics((m_primaryOnly.setStyleStrategy(QFont::StyleStrategy(
-                            QFont::PreferNoShaping | QFont::NoFontMerging)),
+      m_primaryMetrics((m_primaryOnly.setStyleStrategy(
+                            QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoFontMerging)),
                         m_primaryOnly)),
       m_margin(static_cast<int32_t>(std::ceil(std::abs(m_metrics.minRightBearing()) * 64)) + 1),
       m_chars(std::make_unique<Char[]>(0x10000)) {
@@ -34,8 +34,8 @@ const TLineBreaker::Char& TLineBreaker::info(char16_t c) {
     } else if (c >= 0x80 && !qc.isSurrogate()) {
         const QChar::Category category = qc.category();
         const bool drawn = category < QChar::Mark_NonSpacing || category > QChar::Other_NotAssigned;
-        const bool separator = category >= QChar::Separator_Space &&
-                               category <= QChar::Separator_Paragraph;
+        const bool separator =
+            category >= QChar::Separator_Space && category <= QChar::Separator_Paragraph;
         const QChar::Direction direction = qc.direction();
         const bool leftToRight = direction == QChar::DirL || direction == QChar::DirEN ||
                                  direction == QChar::DirES || direction == QChar::DirET ||

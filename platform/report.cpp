@@ -42,10 +42,11 @@ public:
             m_dialog->setRange(0, std::max(m_expected, 0));
             m_dialog->show();
         }
-        m_dialog->setLabelText(
-            m_expected > 0
-                ? QObject::tr("Preparing the report: %L1 of %L2 records").arg(records).arg(m_expected)
-                : QObject::tr("Preparing the report: %L1 records").arg(records));
+        m_dialog->setLabelText(m_expected > 0
+                                   ? QObject::tr("Preparing the report: %L1 of %L2 records")
+                                         .arg(records)
+                                         .arg(m_expected)
+                                   : QObject::tr("Preparing the report: %L1 records").arg(records));
         if (m_expected > 0)
             m_dialog->setValue(std::min(records, m_expected));
         QApplication::processEvents();
@@ -83,10 +84,9 @@ void TQuickReport::measurePaper() {
         m_paper = QRectF(QPointF(), layout.fullRectPoints().size() * pxPerPoint);
         margins = layout.marginsPoints() * pxPerPoint;
         if (printer.outputFormat() == QPrinter::PdfFormat) {
-            margins = QMarginsF(std::max(margins.left(), pdfMarginPx),
-                                std::max(margins.top(), pdfMarginPx),
-                                std::max(margins.right(), pdfMarginPx),
-                                std::max(margins.bottom(), pdfMarginPx));
+            margins = QMarginsF(
+                std::max(margins.left(), pdfMarginPx), std::max(margins.top(), pdfMarginPx),
+                std::max(margins.right(), pdfMarginPx), std::max(margins.bottom(), pdfMarginPx));
         }
     } else {
         m_paper = QRectF(QPointF(), m_fixedPaper);
@@ -232,8 +232,8 @@ void TQuickReport::DrawPage(QPainter& painter, int index) const {
     for (int r = first; detail && r <= last; ++r) {
         fetch(r);
         const qreal from = r == start.record ? start.offset : 0;
-        const qreal to = next && r == next->record ? next->offset
-                                                   : m_records[static_cast<size_t>(r)].height;
+        const qreal to =
+            next && r == next->record ? next->offset : m_records[static_cast<size_t>(r)].height;
         detail->draw(painter, y, from, to, pageNumber);
         y += to - from;
     }

@@ -32,9 +32,9 @@ static void drawCaption(QPainter& painter, const TQRPrintable& control, qreal ba
     const QFontMetricsF metrics(control.Font);
     const qreal top = bandTop + control.Top;
     painter.save();
-    painter.setClipRect(QRectF(control.Left, top - control.Height, control.Width,
-                               3 * control.Height),
-                        Qt::IntersectClip);
+    painter.setClipRect(
+        QRectF(control.Left, top - control.Height, control.Width, 3 * control.Height),
+        Qt::IntersectClip);
     painter.setFont(control.Font);
     painter.drawText(QPointF(control.Left, top + metrics.ascent()), text);
     painter.restore();
@@ -115,8 +115,8 @@ void TQRMemo::setText(const QString& text) {
 }
 
 // Lays out one paragraph as the memo draws it and calls f(line) for each of its lines.
-template <typename F> static void layOut(QStringView paragraph, const QFont& font, qreal width,
-                                         bool wrap, F f) {
+template <typename F>
+static void layOut(QStringView paragraph, const QFont& font, qreal width, bool wrap, F f) {
     QTextLayout layout(paragraph.toString(), font);
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -153,8 +153,8 @@ void TQRMemo::draw(QPainter& painter, qreal bandTop, int) const {
     const qreal pitch = LineHeight();
     const qreal top = bandTop + Top;
     // Only the paragraphs that reach into the part of the page being drawn are laid out.
-    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect()
-                                                 : QRectF(0, top, 1, Height);
+    const QRectF visible =
+        painter.hasClipping() ? painter.clipBoundingRect() : QRectF(0, top, 1, Height);
     const qreal bottom = std::min(top + Height, visible.bottom());
     const QFont& font = breaker().font();
     const qreal ascent = QFontMetricsF(font).ascent();

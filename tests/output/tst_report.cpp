@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "platform/stringgrid.h"
 #include "store/data.h"
+#include "support/pagerecorder.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -97,6 +101,16 @@ void whilePreviewShows(const std::function<void(TPreviewForm*)>& check) {
     });
 }
 
+QStringList allTexts(const TQuickReport& report) {
+    QStringList out;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        support::PageRecorder recorder;
+        out << support::texts(
+            recorder.record([&](QPainter& painter) { report.DrawPage(painter, p); }));
+    }
+    return out;
+}
+
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -145,6 +159,9 @@ private Q_SLOTS:
     void printsToChosenFileWhenNoPrinter();
     void printFailureIsReported();
     void setupChoiceAppliesToLaterReports();
+    void landscapeSetupLaysTheRecordsOutAgain();
+    void cancelLeavesNothingChanged();
+    void previewKeysStepThroughPages();
 
 private:
     QTemporaryDir m_dir;
@@ -269,41 +286,37 @@ void TestReport::reportFollowsTheFind() {
     Data->SearchNotes("needle");
     QCOMPARE(MainForm->StringGrid1->RowCount(), 3);
 
-    ReportForm->QuickReport1->Prepare();
-    QStringList titles;
-    const TQuickReport& report = *ReportForm->QuickReport1;
-    for (int p = 0; p < report.PageCount(); ++p)
-        for (const TQRItem& item : report.page(p).Items)
-            if (item.Rect.left() == 95 && item.Rect.top() >= 97)
-                titles << item.Text;
-    titles.sort();
-    QCOMPARE(titles, (QStringList{QStringLiteral("Sewing"), QStringLiteral("Shopping list")}));
+    TQuickReport& report = *ReportForm->QuickReport1;
+    QVERIFY(report.Prepare());
+    QCOMPARE(report.RecordCount(), 2);
+    const QStringList texts = allTexts(report);
+    QVERIFY(texts.contains(QStringLiteral("Shopping list")));
+    QVERIFY(texts.contains(QStringLiteral("Sewing")));
+    QVERIFY(!texts.contains(QStringLiteral("Budget")));
+    QVERIFY(!texts.contains(QStringLiteral("Garden")));
 }
 
 void TestReport::pagesCarryHeaderAndKeepBandsWhole() {
     listNotes(manyNotes(100, 3));
     TQuickReport& report = *ReportForm->QuickReport1;
-    report.Prepare();
-    // 75-pixel records under a 97-pixel header: 13 to an A4 page.
-    QCOMPARE(report.PageCount(), 8);
+    QVERIFY(report.Prepare());
+    // 75-pixel records under a 97-pixel header, as many as the printable area holds.
+    const int perPage = int((report.PageArea().height() / report.Scale() - 97) / 75);
+    QCOMPARE(report.PageCount(), (100 + perPage - 1) / perPage);
     int records = 0;
     for (int p = 0; p < report.PageCount(); ++p) {
-        QStringList texts;
-        int lastTitleTop = -1;
-        for (const TQRItem& item : report.page(p).Items) {
-            texts << item.Text;
-            QVERIFY2(item.Rect.bottom() <= A4.height(), qPrintable(item.Text));
-            if (item.Text.startsWith(QLatin1String("Note "))) {
-                ++records;
-                lastTitleTop = int(item.Rect.top());
-            }
-        }
+        support::PageRecorder recorder;
+        const std::vector<support::DrawnText> drawn =
+            recorder.record([&](QPainter& painter) { report.DrawPage(painter, p); });
+        const QStringList texts = support::texts(drawn);
+        for (const support::DrawnText& d : drawn)
+            QVERIFY2(d.baseline.y() <= report.PageArea().bottom(), qPrintable(d.text));
         for (const char* heading : {"Quillbox 1.3", "Status", "Title", "Category", "Date", "Page"})
             QVERIFY2(texts.contains(QLatin1String(heading)), heading);
         QVERIFY(texts.contains(QString::number(p + 1)));
+        records += int(texts.filter(QRegularExpression(QStringLiteral("^Note \\d+$"))).size());
         // The last record's body lines are on its own page.
         QVERIFY(texts.endsWith(QStringLiteral("Body line 2")));
-        QVERIFY(lastTitleTop > 0);
     }
     QCOMPARE(records, 100);
 }
@@ -553,6 +566,129 @@ void TestReport::setupChoiceAppliesToLaterReports() {
     // The next report is laid out on the paper now set: Letter, 8.5 x 11 inches.
     report.Prepare();
     QCOMPARE(report.PaperSize().toSize(), QSize(816, 1056));
+}
+
+void TestReport::landscapeSetupLaysTheRecordsOutAgain() {
+    // Bodies of 30 lines, and every seventh one longer than a landscape page.
+    std::vector<Listed> notes;
+    QStringList bodyLines;
+    for (int i = 0; i < 21; ++i) {
+        std::string body;
+        for (int l = 0; l < (i % 7 == 3 ? 60 : 30); ++l) {
+            const std::string line = "Note " + std::to_string(i) + " line " + std::to_string(l);
+            body += (l ? "\r\n" : "") + line;
+            bodyLines << QString::fromStdString(line);
+        }
+        notes.push_back({"Note " + std::to_string(i), body});
+    }
+    listNotes(notes);
+    TQuickReport& report = *ReportForm->QuickReport1;
+    report.setPaperSize(QSizeF()); // the printer's paper
+    const QString pdf = m_dir.filePath(QStringLiteral("landscape.pdf"));
+    QPrinter& printer = QRPrinter->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QRPrinter->setChosen(true);
+
+    int portrait = 0;
+    int landscape = 0;
+    whilePreviewShows([&](TPreviewForm* form) {
+        portrait = form->Report->PageCount();
+        const int asked = ReportRow;
+        QTest::mouseClick(form->BitBtn4, Qt::LeftButton);
+        // What the user turns in the setup dialog: the sheet on its side.
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY2(dialog, "no printer setup dialog");
+            dialog->accept();
+        });
+        QTest::mouseClick(form->BitBtn5, Qt::LeftButton);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        landscape = form->Report->PageCount();
+        QCOMPARE(form->Label2->text(), QStringLiteral("Page 2 of %1").arg(landscape));
+        QCOMPARE(form->QRPreview1->widget()->width(), qRound(1123 * 0.75));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReportRow, asked); // no records asked for again
+    });
+    MainForm->Print1Click();
+    QVERIFY2(landscape > portrait,
+             qPrintable(QStringLiteral("%1 %2").arg(portrait).arg(landscape)));
+    QCOMPARE(pdfPages(pdf), landscape);
+    const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString& line : bodyLines)
+        QVERIFY2(text.contains(line + QLatin1Char('\n')), qPrintable(line));
+}
+
+void TestReport::cancelLeavesNothingChanged() {
+    listNotes(manyNotes(2000, 1));
+    const size_t notes = Data->Notes.size();
+    TQuickReport& report = *ReportForm->QuickReport1;
+    report.ProgressDelayMs = 0;
+    QString progress;
+    bool previewShown = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QProgressDialog*>(modal)) {
+            progress = dialog->labelText();
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            auto* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (auto* form = qobject_cast<TPreviewForm*>(modal)) {
+            previewShown = true;
+            form->BitBtn2->click();
+        }
+    });
+    answer.start(0);
+    MainForm->Print1Click();
+    QVERIFY2(progress.contains(QRegularExpression(QStringLiteral("of 2,?000 records"))),
+             qPrintable(progress));
+    QVERIFY(!previewShown);
+    QCOMPARE(ReportRow, 1);
+    QCOMPARE(report.PageCount(), 0);
+    QCOMPARE(report.RecordCount(), 0);
+    QCOMPARE(Data->Notes.size(), notes);
+    QCOMPARE(MainForm->StringGrid1->RowCount(), 2001);
+    QVERIFY(!QFile::exists(QStringLiteral("Quillbox.dat")));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Not cancelled, the next Print shows every record.
+    answer.stop();
+    report.ProgressDelayMs = 60000;
+    int records = 0;
+    whilePreviewShows([&](TPreviewForm* form) { records = form->Report->RecordCount(); });
+    MainForm->Print1Click();
+    QCOMPARE(records, 2000);
+}
+
+void TestReport::previewKeysStepThroughPages() {
+    listNotes(manyNotes(30, 3));
+    bool checked = false;
+    whilePreviewShows([&](TPreviewForm* form) {
+        QCOMPARE(form->Report->PageCount(), 3);
+        const struct {
+            QWidget* focus;
+            Qt::Key key;
+            int page;
+        } steps[] = {{form->QRPreview1, Qt::Key_PageDown, 2}, {form->QRPreview1, Qt::Key_Right, 3},
+                     {form->BitBtn1, Qt::Key_PageUp, 2},      {form->BitBtn1, Qt::Key_Home, 1},
+                     {form->QRPreview1, Qt::Key_End, 3},      {form->QRPreview1, Qt::Key_Up, 2},
+                     {form->QRPreview1, Qt::Key_Down, 3}};
+        for (const auto& step : steps) {
+            QTest::keyClick(step.focus, step.key);
+            QCOMPARE(form->QRPreview1->PageNumber(), step.page);
+            QCOMPARE(form->Label2->text(), QStringLiteral("Page %1 of 3").arg(step.page));
+            QCOMPARE(form->BitBtn3->isEnabled(), step.page != 1);
+            QCOMPARE(form->BitBtn4->isEnabled(), step.page != 3);
+        }
+        checked = true;
+    });
+    MainForm->Print1Click();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TestReport)

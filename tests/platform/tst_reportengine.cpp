@@ -68,7 +68,9 @@ struct Fixture {
             report.RecordId = next;
             fill(next++);
         };
-        report.OnFetchRecord = [this](QObject*, int32_t id) { fill(id); };
+        report.OnFetchRecord = [this](QObject*, int32_t id) {
+            fill(id);
+        };
     }
 
     void fill(int record) {
@@ -170,19 +172,21 @@ void TestReportEngine::memoLineCount() {
 // Bodies of every kind people type, each paragraph counted both ways at several widths.
 void TestReportEngine::lineCountsMatchTheDrawingLayout_data() {
     QTest::addColumn<QStringList>("words");
-    const auto pool = [](const char* text) { return QString::fromUtf8(text).split(u'|'); };
+    const auto pool = [](const char* text) {
+        return QString::fromUtf8(text).split(u'|');
+    };
     QTest::newRow("ASCII") << pool("meeting|notes|the|garden|budget|review|call|and|draft|a|"
                                    "e.g.,|it's|(see)|x-ray|50%|$100|a/b|\"quoted\"|end.|WWWW|iiii");
     QTest::newRow("accented") << pool("café|naïve|Größe|déjà-vu|señor|œuvre|ångström|façade|"
                                       "e\u0301te\u0301|Привет|Ωμέγα|—|…");
     QTest::newRow("CJK") << pool("日本語|東京都の|辞書|ひらがな|カタカナ|、|。|「引用」|Buy|"
                                  "dictionary|中文字符测试|한국어");
-    QTest::newRow("long words")
-        << pool("short|antidisestablishmentarianism|"
-                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|"
-                "https://example.org/a/very/long/path/without/any/spaces/at/all/in/it/at/all|"
-                "日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語");
+    QTest::newRow("long words") << pool(
+        "short|antidisestablishmentarianism|"
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|"
+        "https://example.org/a/very/long/path/without/any/spaces/at/all/in/it/at/all|"
+        "日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語");
     QTest::newRow("tabs and spaces") << pool("col\tumn|\t|tab\t\there|word|  |   |a");
 }
 
@@ -342,7 +346,8 @@ void TestReportEngine::relayoutOnOtherPaperAsksForNoRecords() {
     }
     QStringList withoutHeaders = before;
     withoutHeaders.removeIf([](const QString& t) {
-        return t == QLatin1String("Heading") || QRegularExpression(QStringLiteral("^\\d+$")).match(t).hasMatch();
+        return t == QLatin1String("Heading") ||
+               QRegularExpression(QStringLiteral("^\\d+$")).match(t).hasMatch();
     });
     QCOMPARE(after, withoutHeaders);
 }
@@ -449,14 +454,14 @@ void TestReportEngine::previewPageNumber() {
 void TestReportEngine::previewKeys_data() {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QList<int>>("pages");
-    QTest::newRow("page down and up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown,
-                                                    Qt::Key_PageDown, Qt::Key_PageUp}
-                                      << QList<int>{2, 3, 3, 2};
+    QTest::newRow("page down and up")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}
+        << QList<int>{2, 3, 3, 2};
     QTest::newRow("arrows") << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up,
                                           Qt::Key_Up}
                             << QList<int>{2, 3, 2, 1, 1};
-    QTest::newRow("home and end")
-        << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_End} << QList<int>{3, 1, 3};
+    QTest::newRow("home and end") << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_End}
+                                  << QList<int>{3, 1, 3};
 }
 
 void TestReportEngine::previewKeys() {
@@ -523,13 +528,16 @@ void TestReportEngine::printsEveryPageToPdf() {
     QCOMPARE(pdfPages(pdf), 3);
     QCOMPARE(f.asked, asked);
     // The text keeps clear of the sheet's edges.
-    const QString box = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    const QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
+    const QString box =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral(
+        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
     int words = 0;
     for (auto it = word.globalMatch(box); it.hasNext(); ++words) {
         const QRegularExpressionMatch m = it.next();
         const QString where = m.captured(0);
-        QVERIFY2(m.captured(1).toDouble() >= 28 && m.captured(2).toDouble() >= 28, qPrintable(where));
+        QVERIFY2(m.captured(1).toDouble() >= 28 && m.captured(2).toDouble() >= 28,
+                 qPrintable(where));
         QVERIFY2(m.captured(3).toDouble() <= 595 - 28 && m.captured(4).toDouble() <= 842 - 28,
                  qPrintable(where));
     }
@@ -580,9 +588,9 @@ void TestReportEngine::printsPageRangeAndCopies() {
     QCOMPARE(pdfPages(pdf), int(sheets.size()));
     for (int sheet = 1; sheet <= sheets.size(); ++sheet) {
         const QString n = QString::number(sheet);
-        const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
-                                  QStringLiteral("-")});
+        const QString text =
+            run(QStringLiteral("pdftotext"),
+                {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
         const int first = f.report.PageRecords(sheets[sheet - 1] - 1).first;
         QVERIFY2(text.contains(QStringLiteral("Record %1\n").arg(first)), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Record %1\n").arg(first - 1)), qPrintable(text));
