@@ -67,7 +67,15 @@ void listNotes(int count) {
             body += (l ? "\r\n" : "") + sentence(random, 3, 30);
         Data->AddNote(sentence(random, 2, 6), "Work", i % 3 == 0, body);
     }
-    Data->FillGrid();
+    TStringGrid* grid = MainForm->StringGrid1;
+    grid->BeginUpdate();
+    grid->setRowCount(count + 1);
+    int row = 1;
+    for (const TNote& note : Data->Notes) {
+        grid->setCells(1, row, note.Title);
+        grid->setCells(4, row++, std::to_string(note.Id));
+    }
+    grid->EndUpdate();
 }
 
 // The baseline: each listed body laid out at the memo's width in the font it is drawn in.
@@ -112,6 +120,8 @@ void BM_PrepareReport(benchmark::State& state) {
         benchmark::DoNotOptimize(layOutMemos());
         baseline += seconds(start);
     }
+    if (report.RecordCount() != count)
+        state.SkipWithError("the report does not hold every listed note");
     state.SetLabel("vs QTextLayout");
     state.counters["notes"] = count;
     state.counters["pages"] = report.PageCount();
