@@ -201,6 +201,9 @@ int measurePrintMemory(int count, const char* folder) {
     struct stat st;
     ::stat(TData::FileName, &st);
     ReportForm->QuickReport1->ProgressDelayMs = 1 << 30;
+    // The store's index by id, which showing the current row's body has built by the time the
+    // user can print.
+    Data->FindNote(Data->LastId);
 
     double closeMs = 0;
     Clock::time_point closing;

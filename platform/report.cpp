@@ -158,6 +158,7 @@ bool TQuickReport::Prepare() {
 
     const THourGlass busy;
     Progress progress(ProgressDelayMs, ExpectedRecords);
+    m_records.reserve(static_cast<size_t>(std::max(ExpectedRecords, 0)));
     while (true) {
         bool moreData = false;
         OnNeedData(this, moreData);
