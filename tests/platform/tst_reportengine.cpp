@@ -1,120 +1,19 @@
 // The report engine on its own: memo line counting against the drawing layout, pagination,
-// drawing pages on demand, laying out again on other paper, printing and the preview control.
+// drawing pages on demand, laying out again on other paper, captions, and printing.
 #include "platform/linebreaker.h"
-#include "platform/qrpreview.h"
 #include "platform/report.h"
+#include "reportenginefixture.h"
 #include "support/pagerecorder.h"
 
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <random>
 
+using namespace enginetest;
 using support::DrawnText;
-
-namespace {
-
-QFont arial(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-const QSizeF A4(794, 1123);
-
-// A report whose detail band shows one caption and a memo per record, from a list of bodies.
-struct Fixture {
-    TQuickReport report;
-    TQRBand header{rbPageHeader};
-    TQRBand detail{rbDetail};
-    TQRLabel heading;
-    TQRSysData pageNumber;
-    TQRLabel caption;
-    TQRMemo memo;
-    QStringList bodies;
-    int next = 0;
-    int asked = 0;
-
-    explicit Fixture(int headerHeight = 97) {
-        header.setBounds(0, 0, 1200, headerHeight);
-        heading.setBounds(32, 16, 200, 24);
-        heading.Font = arial(21);
-        heading.setCaption(QStringLiteral("Heading"));
-        pageNumber.setBounds(731, 24, 46, 17);
-        pageNumber.Font = arial(11);
-        header.add(&heading);
-        header.add(&pageNumber);
-        detail.setBounds(0, 0, 1200, 23);
-        caption.setBounds(95, 0, 370, 18);
-        caption.Font = arial(16);
-        memo.setBounds(32, 24, 750, 0);
-        memo.Font = arial(13);
-        detail.add(&caption);
-        detail.add(&memo);
-        report.addBand(&header);
-        report.addBand(&detail);
-        report.setPaperSize(A4);
-        report.OnNeedData = [this](QObject*, bool& more) {
-            ++asked;
-            more = next < bodies.size();
-            if (!more) {
-                next = 0;
-                return;
-            }
-            report.RecordId = next;
-            fill(next++);
-        };
-        report.OnFetchRecord = [this](QObject*, int32_t id) {
-            fill(id);
-        };
-    }
-
-    void fill(int record) {
-        caption.setCaption(QStringLiteral("Record %1").arg(record));
-        memo.setText(bodies[record]);
-        memo.Height = static_cast<int>(std::ceil(memo.TextHeight())) + 1;
-        detail.Height = memo.LineCount() ? memo.Height + 23 : 23;
-    }
-
-    std::vector<DrawnText> drawn(int page) {
-        support::PageRecorder recorder;
-        return recorder.record([&](QPainter& painter) { report.DrawPage(painter, page); });
-    }
-    QStringList texts(int page) { return support::texts(drawn(page)); }
-    QStringList allTexts() {
-        QStringList out;
-        for (int p = 0; p < report.PageCount(); ++p)
-            out << texts(p);
-        return out;
-    }
-};
-
-QString lines(int count, const QString& prefix = QStringLiteral("line")) {
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1 %2").arg(prefix).arg(i);
-    return out.join(QStringLiteral("\r\n"));
-}
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& pdf) {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                              .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-} // namespace
 
 class TestReportEngine : public QObject {
     Q_OBJECT
@@ -132,12 +31,6 @@ private Q_SLOTS:
     void autoSizedLabelTakesItsTextWidth();
     void mixedScriptCaptionStaysInItsLabel_data();
     void mixedScriptCaptionStaysInItsLabel();
-    void previewPageNumber_data();
-    void previewPageNumber();
-    void previewKeys_data();
-    void previewKeys();
-    void previewZoomSizesThePage();
-    void previewDrawsOnlyThePageShown();
     void printsEveryPageToPdf();
     void printsPageRangeAndCopies_data();
     void printsPageRangeAndCopies();
@@ -415,102 +308,6 @@ void TestReportEngine::mixedScriptCaptionStaysInItsLabel() {
     QVERIFY2(topInk >= 20 * scale && bottomInk < 38 * scale,
              qPrintable(QStringLiteral("ink rows %1..%2").arg(topInk).arg(bottomInk)));
     QVERIFY(bottomInk - topInk >= 12 * scale);
-}
-
-void TestReportEngine::previewPageNumber_data() {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::addColumn<int>("shown");
-    QTest::newRow("next") << 1 << 2 << 2;
-    QTest::newRow("last") << 1 << 3 << 3;
-    QTest::newRow("back") << 3 << 2 << 2;
-    QTest::newRow("zero ignored") << 2 << 0 << 2;
-    QTest::newRow("negative ignored") << 2 << -1 << 2;
-    QTest::newRow("beyond ignored") << 2 << 4 << 2;
-    QTest::newRow("same ignored") << 2 << 2 << 2;
-}
-
-void TestReportEngine::previewPageNumber() {
-    QFETCH(int, from);
-    QFETCH(int, to);
-    QFETCH(int, shown);
-    Fixture f;
-    for (int i = 0; i < 35; ++i)
-        f.bodies << lines(3);
-    QVERIFY(f.report.Prepare());
-    QCOMPARE(f.report.PageCount(), 3);
-    TQRPreview preview;
-    preview.setReport(&f.report);
-    QCOMPARE(preview.PageNumber(), 1);
-    preview.setPageNumber(from);
-    preview.setPageNumber(to);
-    QCOMPARE(preview.PageNumber(), shown);
-
-    // A new report starts at its first page.
-    preview.setReport(&f.report);
-    QCOMPARE(preview.PageNumber(), 1);
-}
-
-void TestReportEngine::previewKeys_data() {
-    QTest::addColumn<QList<int>>("keys");
-    QTest::addColumn<QList<int>>("pages");
-    QTest::newRow("page down and up")
-        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}
-        << QList<int>{2, 3, 3, 2};
-    QTest::newRow("arrows") << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up,
-                                          Qt::Key_Up}
-                            << QList<int>{2, 3, 2, 1, 1};
-    QTest::newRow("home and end") << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_End}
-                                  << QList<int>{3, 1, 3};
-}
-
-void TestReportEngine::previewKeys() {
-    QFETCH(QList<int>, keys);
-    QFETCH(QList<int>, pages);
-    Fixture f;
-    for (int i = 0; i < 35; ++i)
-        f.bodies << lines(3);
-    QVERIFY(f.report.Prepare());
-    TQRPreview preview;
-    preview.setReport(&f.report);
-    QSignalSpy changed(&preview, &TQRPreview::PageChanged);
-    for (int i = 0; i < keys.size(); ++i) {
-        QTest::keyClick(&preview, Qt::Key(keys[i]));
-        QCOMPARE(preview.PageNumber(), pages[i]);
-    }
-    QCOMPARE(changed.size(), keys.size());
-}
-
-void TestReportEngine::previewZoomSizesThePage() {
-    Fixture f;
-    QVERIFY(f.report.Prepare());
-    TQRPreview preview;
-    preview.setReport(&f.report);
-    for (int zoom : {25, 75, 100, 200}) {
-        preview.setZoom(zoom);
-        QCOMPARE(preview.Zoom(), zoom);
-        QCOMPARE(preview.widget()->width(), qRound(A4.width() * zoom / 100.0));
-        QCOMPARE(preview.widget()->height(), qRound(A4.height() * zoom / 100.0));
-    }
-}
-
-void TestReportEngine::previewDrawsOnlyThePageShown() {
-    Fixture f;
-    for (int i = 0; i < 40; ++i)
-        f.bodies << lines(3);
-    QVERIFY(f.report.Prepare());
-    TQRPreview preview;
-    preview.resize(600, 400);
-    preview.setReport(&f.report);
-    preview.setZoom(50);
-    preview.setPageNumber(2);
-    // Pixels of the page shown differ from those of another page.
-    QImage second = preview.widget()->grab().toImage();
-    preview.setPageNumber(3);
-    QImage third = preview.widget()->grab().toImage();
-    QVERIFY(second != third);
-    QVERIFY(preview.pagesDrawn() >= 2);
-    QVERIFY2(preview.pagesDrawn() <= 4, qPrintable(QString::number(preview.pagesDrawn())));
 }
 
 void TestReportEngine::printsEveryPageToPdf() {
