@@ -12,11 +12,16 @@ QFont memoLayoutFont(const QFont& font) {
     return layout;
 }
 
+// The font alone, without the fallback fonts that stand in for characters it lacks.
+static QFont withoutFallback(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    return font;
+}
+
+// The layout adds a glyph's overhang past its advance only when a line comes within the font's
+// largest overhang of the width; breaks that close are left to it.
 TLineBreaker::TLineBreaker(const QFont& font)
-    : m_font(memoLayoutFont(font)), m_primaryOnly(m_font), m_metrics(m_font),
-      m_primaryMetrics((m_primaryOnly.setStyleStrategy(
-                            QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoFontMerging)),
-                        m_primaryOnly)),
+    : m_font(memoLayoutFont(font)), m_metrics(m_font), m_primaryMetrics(withoutFallback(m_font)),
       m_margin(static_cast<int32_t>(std::ceil(std::abs(m_metrics.minRightBearing()) * 64)) + 1),
       m_chars(std::make_unique<Char[]>(0x10000)) {
 }
@@ -69,7 +74,7 @@ const TLineBreaker::Char& TLineBreaker::info(char16_t c) {
 // Break opportunities before each position, as the text layout finds them. Plain words of
 // ASCII letters, digits and in-word punctuation break only after spaces; anything else is left
 // to Qt's own line breaking rules.
-bool TLineBreaker::breaks(QStringView text, std::vector<uint8_t>& before) const {
+void TLineBreaker::breaks(QStringView text, std::vector<uint8_t>& before) const {
     const qsizetype n = text.size();
     before.assign(static_cast<size_t>(n) + 1, 0);
     bool plain = true;
@@ -82,12 +87,11 @@ bool TLineBreaker::breaks(QStringView text, std::vector<uint8_t>& before) const 
     if (plain) {
         for (qsizetype i = 1; i < n; ++i)
             before[static_cast<size_t>(i)] = text[i - 1] == u' ' && text[i] != u' ';
-        return true;
+        return;
     }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), static_cast<int>(n));
     for (qsizetype at = finder.toNextBoundary(); at > 0 && at < n; at = finder.toNextBoundary())
         before[static_cast<size_t>(at)] = 1;
-    return true;
 }
 
 int TLineBreaker::layoutLines(QStringView paragraph, qreal width) const {

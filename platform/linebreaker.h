@@ -9,11 +9,11 @@
 #include <vector>
 
 // Counts the lines a paragraph takes when QTextLayout wraps it at a width (at word boundaries,
-// anywhere inside a word too wide for a line), from cached character advances. The font must
-// be set without kerning or shaping for Latin text (see memoLayoutFont), so that a line's width
-// is the sum of its characters' advances. Text this count cannot decide exactly (scripts that
-// need shaping, combining marks, tabs, words too wide for a line, a break within a hair of the
-// width) is laid out with QTextLayout instead.
+// anywhere inside a word too wide for a line), from cached character advances. It counts for
+// the font as memoLayoutFont sets it, without kerning or shaping for Latin text, so that a
+// line's width is the sum of its characters' advances. Text this count cannot decide exactly
+// (scripts that need shaping, combining marks, tabs, words too wide for a line, a break within a
+// hair of the width) is laid out with QTextLayout instead.
 class TLineBreaker {
 public:
     explicit TLineBreaker(const QFont& font);
@@ -34,10 +34,9 @@ private:
         int32_t advance = 0; // in 1/64 pixel, as the text layout sums them
     };
     const Char& info(char16_t c);
-    bool breaks(QStringView text, std::vector<uint8_t>& before) const;
+    void breaks(QStringView text, std::vector<uint8_t>& before) const;
 
     QFont m_font;
-    QFont m_primaryOnly;
     QFontMetricsF m_metrics;
     QFontMetricsF m_primaryMetrics;
     int32_t m_margin; // a break closer than this to the width is left to QTextLayout

@@ -35,7 +35,6 @@ public:
     QFont Font;
 
     void setBounds(int left, int top, int width, int height);
-    QRectF rect() const { return QRectF(Left, Top, Width, Height); }
 
     // Draws the control for a band whose top lies at `bandTop` on the page.
     virtual void draw(QPainter& painter, qreal bandTop, int pageNumber) const = 0;
