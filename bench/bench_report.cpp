@@ -242,8 +242,8 @@ void BM_PrintMemory(benchmark::State& state) {
             ::dup2(fds[1], STDOUT_FILENO);
             const std::string notes = std::to_string(count);
             const std::string path = folder.path().toStdString();
-            ::execl("/proc/self/exe", "bench_report", "--print-memory", notes.c_str(),
-                    path.c_str(), nullptr);
+            ::execl("/proc/self/exe", "bench_report", "--print-memory", notes.c_str(), path.c_str(),
+                    nullptr);
             ::_exit(127);
         }
         ::close(fds[1]);
