@@ -141,6 +141,7 @@ void TQuickReport::place(int index, int height, bool bandFilled) {
     m_y += height - from;
 }
 
+// Drawing changes nothing of the prepared report; the handler only refills the band's controls.
 void TQuickReport::fetch(int index) const {
     if (OnFetchRecord)
         OnFetchRecord(const_cast<TQuickReport*>(this), m_records[static_cast<size_t>(index)].id);
