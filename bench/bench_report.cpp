@@ -1,8 +1,12 @@
-// Preparing the report of the listed notes against laying out the same memos alone with the
-// same text layout, and showing the preview's first page against drawing that one page.
+// The printed report at scale, each against a baseline measured in the same run: preparing the
+// report of the listed notes against laying out the same memos with QTextLayout; the memory
+// Print adds, in a fresh process, against the data file's size; showing the preview's first
+// page against drawing that page alone.
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/linebreaker.h"
 #include "platform/qrpreview.h"
+#include "platform/qrprinter.h"
 #include "platform/report.h"
 #include "platform/stringgrid.h"
 #include "platform/text.h"
@@ -16,12 +20,19 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
 #include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +54,7 @@ std::string sentence(std::mt19937& random, int minWords, int maxWords) {
     return text;
 }
 
-// The store holds `count` notes, all listed in the grid in store order.
+// The store holds `count` notes with bodies of up to five lines, all listed in the grid.
 void listNotes(int count) {
     if (MainForm->StringGrid1->RowCount() == count + 1)
         return;
@@ -68,16 +79,17 @@ void listNotes(int count) {
     grid->EndUpdate();
 }
 
-// The baseline: each listed body laid out at the memo's width and font, line by line.
+// The baseline: each listed body laid out at the memo's width in the font it is drawn in.
 int layOutMemos() {
     const TQRMemo& memo = *ReportForm->QRMemo1;
+    const QFont font = memoLayoutFont(memo.Font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     int lines = 0;
     for (const TNote& note : Data->Notes) {
         const QStringList paragraphs = ToQString(note.Body).split(QStringLiteral("\r\n"));
         for (const QString& paragraph : paragraphs) {
-            QTextLayout layout(paragraph, memo.Font);
+            QTextLayout layout(paragraph, font);
             layout.setTextOption(option);
             layout.setCacheEnabled(false);
             layout.beginLayout();
@@ -95,6 +107,7 @@ void BM_PrepareReport(benchmark::State& state) {
     const int count = int(state.range(0));
     listNotes(count);
     TQuickReport& report = *ReportForm->QuickReport1;
+    report.ProgressDelayMs = 1 << 30;
     double prepare = 0;
     double baseline = 0;
     for (auto _ : state) {
@@ -108,6 +121,9 @@ void BM_PrepareReport(benchmark::State& state) {
         benchmark::DoNotOptimize(layOutMemos());
         baseline += seconds(start);
     }
+    if (report.RecordCount() != count)
+        state.SkipWithError("the report does not hold every listed note");
+    state.SetLabel("vs QTextLayout");
     state.counters["notes"] = count;
     state.counters["pages"] = report.PageCount();
     state.counters["baseline_ms"] = 1000 * baseline / double(state.iterations());
@@ -119,6 +135,7 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     const int count = int(state.range(0));
     listNotes(count);
     TQuickReport& report = *ReportForm->QuickReport1;
+    report.ProgressDelayMs = 1 << 30;
     report.Prepare();
     TQRPreview preview;
     preview.resize(608, 344);
@@ -146,10 +163,106 @@ void BM_PreviewFirstPage(benchmark::State& state) {
         painter.end();
         baseline += seconds(start);
     }
+    state.SetLabel("vs drawing the page alone");
     state.counters["notes"] = count;
     state.counters["pages"] = report.PageCount();
     state.counters["ratio"] = shown / baseline;
     report.ClearPages();
+}
+
+long statusKiB(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = -1;
+    const std::size_t len = std::strlen(field);
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, len) == 0)
+            kib = std::strtol(line + len + 1, nullptr, 10);
+    if (f)
+        std::fclose(f);
+    return kib;
+}
+
+// In a fresh process: `count` notes saved and listed, then File > Print with a preview that
+// draws its first page. Prints the growth of the peak resident size over the size before
+// Print (KiB), the data file's size (bytes) and how long closing the preview took (ms).
+int measurePrintMemory(int count, const char* folder) {
+    if (::chdir(folder) != 0)
+        return 1;
+    int argc = 1;
+    char name[] = "bench_report";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Application = new TApplication(&app);
+    StartUp();
+    listNotes(count);
+    if (!Data->Save().ok)
+        return 1;
+    struct stat st;
+    ::stat(TData::FileName, &st);
+    ReportForm->QuickReport1->ProgressDelayMs = 1 << 30;
+    // The store's index by id, which showing the current row's body has built by the time the
+    // user can print.
+    Data->FindNote(Data->LastId);
+
+    double closeMs = 0;
+    Clock::time_point closing;
+    QRPrinter->OnPreview = [&] {
+        QImage page(QSize(794, 1123) * 3 / 4, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&page);
+        painter.scale(0.75, 0.75);
+        ReportForm->QuickReport1->DrawPage(painter, 0);
+        closing = Clock::now();
+    };
+    ::malloc_trim(0);
+    const long before = statusKiB("VmRSS:");
+    const int reset = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (reset < 0 || ::write(reset, "5", 1) != 1)
+        return 1;
+    ::close(reset);
+    MainForm->Print1Click();
+    closeMs = 1000 * seconds(closing);
+    std::printf("%ld %lld %.3f\n", statusKiB("VmHWM:") - before, (long long)st.st_size, closeMs);
+    ShutDown();
+    return 0;
+}
+
+void BM_PrintMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    double growthKiB = 0;
+    double fileBytes = 1;
+    double closeMs = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            std::abort();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            const std::string notes = std::to_string(count);
+            const std::string path = folder.path().toStdString();
+            ::execl("/proc/self/exe", "bench_report", "--print-memory", notes.c_str(), path.c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char out[128] = {};
+        if (::read(fds[0], out, sizeof out - 1) <= 0)
+            std::abort();
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (std::sscanf(out, "%lf %lf %lf", &growthKiB, &fileBytes, &closeMs) != 3)
+            std::abort();
+        state.SetIterationTime(1);
+    }
+    state.SetLabel("vs file size");
+    state.counters["ratio"] = growthKiB * 1024 / fileBytes;
+    state.counters["notes"] = count;
+    state.counters["file_MiB"] = fileBytes / (1 << 20);
+    state.counters["close_ms"] = closeMs;
 }
 
 } // namespace
@@ -164,16 +277,17 @@ BENCHMARK(BM_PreviewFirstPage)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintMemory)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--print-memory") == 0)
+        return measurePrintMemory(std::atoi(argv[2]), argv[3]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Application = new TApplication(&app);
     StartUp();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = bench::run(argc, argv);
     ShutDown();
-    return 0;
+    return rc;
 }

@@ -1,29 +1,16 @@
 #include "output/previewform.h"
 
+#include "platform/application.h"
 #include "platform/qrpreview.h"
 #include "platform/report.h"
-#include "ui_previewform.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QScreen>
+#include <QKeyEvent>
 
 TPreviewForm::TPreviewForm(QWidget* owner) : TForm(owner) {
-    Ui_TPreviewForm form;
-    form.setupUi(this);
-    QRPreview1 = form.QRPreview1;
-    Panel1 = form.Panel1;
-    BitBtn1 = form.BitBtn1;
-    BitBtn2 = form.BitBtn2;
-    ComboBox1 = form.ComboBox1;
-    Label1 = form.Label1;
-    BitBtn3 = form.BitBtn3;
-    BitBtn4 = form.BitBtn4;
-    Label2 = form.Label2;
-    BitBtn5 = form.BitBtn5;
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    setFont(font);
+    setupUi(this);
+    SetFormFont(this);
 
     const struct {
         QToolButton* button;
@@ -38,29 +25,38 @@ TPreviewForm::TPreviewForm(QWidget* owner) : TForm(owner) {
         glyph.button->setIconSize(QSize(18, 18));
     }
 
-    connect(BitBtn1, &QToolButton::clicked, this, &TPreviewForm::BitBtn1Click);
-    connect(BitBtn5, &QToolButton::clicked, this, &TPreviewForm::BitBtn5Click);
-    connect(BitBtn2, &QToolButton::clicked, this, &TPreviewForm::BitBtn2Click);
-    connect(BitBtn3, &QToolButton::clicked, this, &TPreviewForm::BitBtn3Click);
-    connect(BitBtn4, &QToolButton::clicked, this, &TPreviewForm::BitBtn4Click);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TPreviewForm::ComboBox1Change);
+    connect(BitBtn1, &QToolButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn5, &QToolButton::clicked, this, Guarded([this] { BitBtn5Click(); }));
+    connect(BitBtn2, &QToolButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn3, &QToolButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
+    connect(BitBtn4, &QToolButton::clicked, this, Guarded([this] { BitBtn4Click(); }));
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { ComboBox1Change(); }));
+    connect(QRPreview1, &TQRPreview::PageChanged, this, Guarded([this] { UpdatePageLabel(); }));
     Panel1->installEventFilter(this);
 }
 
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize)
-        Panel1Resize();
+        Application->Guard([this] { Panel1Resize(); });
     return TForm::eventFilter(watched, event);
 }
 
+// Page keys step through the pages wherever the focus is, unless the zoom box takes them.
+void TPreviewForm::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) ||
+        !QRPreview1->stepByKey(event->key()))
+        TForm::keyPressEvent(event);
+}
+
 void TPreviewForm::FormShow() {
-    if (const QScreen* where = screen())
-        move(where->availableGeometry().center() - frameGeometry().center() + pos());
+    CenterOnScreen(this);
     // Every showing starts at the first page of the report just prepared.
     QRPreview1->setReport(Report);
     QRPreview1->setZoom(75);
     ComboBox1->setCurrentIndex(3);
     UpdatePageLabel();
+    QRPreview1->setFocus();
 }
 
 void TPreviewForm::UpdatePageLabel() {
@@ -76,12 +72,21 @@ void TPreviewForm::UpdatePageLabel() {
 }
 
 void TPreviewForm::BitBtn1Click() {
-    if (Report)
-        Report->Print();
+    if (!Report)
+        return;
+    Report->Print();
+    // Printing lays the pages out again when the paper has changed.
+    QRPreview1->refresh();
+    UpdatePageLabel();
 }
 
 void TPreviewForm::BitBtn5Click() {
-    PrinterSetupDialog1.Execute(this);
+    if (PrinterSetupDialog1.Execute(this, Report ? Report->PageCount() : 0) && Report) {
+        // The chosen paper and orientation take the prepared records, not asked for again.
+        Report->Relayout();
+        QRPreview1->refresh();
+        UpdatePageLabel();
+    }
 }
 
 void TPreviewForm::BitBtn2Click() {

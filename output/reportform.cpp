@@ -4,11 +4,11 @@
 #include "platform/stringgrid.h"
 #include "platform/text.h"
 #include "store/data.h"
+#include "store/noteid.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 int32_t ReportRow = 1;
@@ -49,6 +49,9 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
     QuickReport1 = new TQuickReport(this);
     QuickReport1->OnNeedData = [this](QObject* sender, bool& moreData) {
         QuickReport1NeedData(sender, moreData);
+    };
+    QuickReport1->OnFetchRecord = [this](QObject* sender, int32_t id) {
+        QuickReport1FetchRecord(sender, id);
     };
 
     QRBand1 = new TQRBand(rbPageHeader, this);
@@ -91,13 +94,6 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
         QRLabel1->setCaption(Application->Title());
 }
 
-// The id in a list cell; an empty or unreadable cell reads as 0, which no note has.
-static int32_t cellId(const std::string& text) {
-    int32_t id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    return error == std::errc() && end == text.data() + text.size() ? id : 0;
-}
-
 void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
     const TStringGrid* grid = MainForm->StringGrid1;
     TNote* note = nullptr;
@@ -108,16 +104,29 @@ void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
             MoreData = false;
             return;
         }
-        note = Data->FindNote(cellId(grid->Cells(4, ReportRow)));
+        if (const std::optional<int32_t> id = NoteIdFromCell(grid->Cells(4, ReportRow)))
+            note = Data->FindNote(*id);
         if (!note)
             ++ReportRow;
     }
 
-    QRLabel2->setCaption(note->IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
-    QRLabel7->setCaption(ToQString(note->Title));
-    QRLabel8->setCaption(ToQString(note->Category));
-    QRLabel9->setCaption(ToQString(note->Date));
-    QRMemo1->setText(ToQString(note->Body));
+    FillDetail(*note);
+    QuickReport1->RecordId = note->Id;
+    MoreData = true;
+    ++ReportRow;
+}
+
+void TReportForm::QuickReport1FetchRecord(QObject*, int32_t RecordId) {
+    if (const TNote* note = Data->FindNote(RecordId))
+        FillDetail(*note);
+}
+
+void TReportForm::FillDetail(const TNote& note) {
+    QRLabel2->setCaption(note.IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
+    QRLabel7->setCaption(ToQString(note.Title));
+    QRLabel8->setCaption(ToQString(note.Category));
+    QRLabel9->setCaption(ToQString(note.Date));
+    QRMemo1->setText(ToQString(note.Body));
 
     const int lines = QRMemo1->LineCount();
     if (lines >= 1) {
@@ -131,7 +140,4 @@ void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
         QRMemo1->Height = 0;
         QRBand2->Height = QRLabel7->Height + 5;
     }
-
-    MoreData = true;
-    ++ReportRow;
 }

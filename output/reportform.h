@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct TNote;
+
 // The report layout: never shown, it carries the report of the listed notes and its bands.
 class TReportForm : public TForm {
     Q_OBJECT
@@ -28,6 +30,12 @@ public:
     TQRLabel* QRLabel10;
 
     void QuickReport1NeedData(QObject* Sender, bool& MoreData);
+    // Fills the detail band again from the note a record was prepared from, to draw it.
+    void QuickReport1FetchRecord(QObject* Sender, int32_t RecordId);
+
+private:
+    // Fills the detail band from `note` and sets its height for the memo's lines.
+    void FillDetail(const TNote& note);
 };
 
 // The main window's list row the next record is taken from; back to 1 after the last record.

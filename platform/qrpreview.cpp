@@ -2,10 +2,12 @@
 
 #include "platform/report.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 // The sheet of paper in the scroll area: draws the preview's current page when painted.
@@ -46,6 +48,44 @@ void TQRPreview::setReport(TQuickReport* report) {
     m_pageNumber = report && report->PageCount() > 0 ? 1 : 0;
     resizePage();
     m_page->update();
+}
+
+void TQRPreview::refresh() {
+    const int count = m_report ? m_report->PageCount() : 0;
+    m_pageNumber = std::min(std::max(m_pageNumber, count > 0 ? 1 : 0), count);
+    resizePage();
+    m_page->update();
+}
+
+bool TQRPreview::stepByKey(int key) {
+    const int count = m_report ? m_report->PageCount() : 0;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        setPageNumber(m_pageNumber - 1);
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        setPageNumber(m_pageNumber + 1);
+        break;
+    case Qt::Key_Home:
+        setPageNumber(1);
+        break;
+    case Qt::Key_End:
+        setPageNumber(count);
+        break;
+    default:
+        return false;
+    }
+    Q_EMIT PageChanged();
+    return true;
+}
+
+void TQRPreview::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || !stepByKey(event->key()))
+        QScrollArea::keyPressEvent(event);
 }
 
 void TQRPreview::setPageNumber(int page) {

@@ -12,6 +12,9 @@ public:
 
     // Shows `report`'s pages from page 1 (page 0 when it has none).
     void setReport(TQuickReport* report);
+    // Shows the report's pages again after they were laid out anew, at the same page number
+    // where the report still has it, else at its last page.
+    void refresh();
     TQuickReport* report() const { return m_report; }
 
     // The page shown, from 1. Values below 1, above the page count or equal to it are ignored.
@@ -23,6 +26,17 @@ public:
     void setZoom(int percent);
 
     int pagesDrawn() const { return m_pagesDrawn; }
+
+    // Page Up and Down and the arrow keys step one page back or on, Home and End go to the
+    // first and the last page. True when `key` is one of them.
+    bool stepByKey(int key);
+
+Q_SIGNALS:
+    // The page shown has changed through a key.
+    void PageChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Page;

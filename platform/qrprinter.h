@@ -21,8 +21,6 @@ public:
     // True once the user has chosen a printer or file in the setup dialog.
     bool Chosen() const { return m_chosen; }
     void setChosen(bool chosen) { m_chosen = chosen; }
-    // Lets the printer go; the next Printer() makes a fresh default one.
-    void ReleasePrinter();
 
 private:
     std::unique_ptr<QPrinter> m_printer;
@@ -31,8 +29,9 @@ private:
 
 extern TQRPrinter* QRPrinter;
 
-// The system's printer dialog over the report printer; what is chosen applies to later printing.
+// The system's printer dialog over the report printer; what is chosen (printer or file, paper,
+// orientation, the range of a report of `pages` pages, copies) applies to later printing.
 class TPrinterSetupDialog {
 public:
-    bool Execute(QWidget* parent = nullptr);
+    bool Execute(QWidget* parent = nullptr, int pages = 0);
 };

@@ -1,292 +1,332 @@
+// The report: preparing it from the need-data sequence, laying its records out on pages,
+// drawing a page when it is shown or printed, and printing.
 #include "platform/report.h"
 
-#include "platform/qrpreview.h"
 #include "platform/qrprinter.h"
+#include "platform/screen.h"
 
-#include <QDialog>
-#include <QFontMetricsF>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
-#include <QVBoxLayout>
+#include <QPrinterInfo>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <cmath>
 
-TQRPrintable::TQRPrintable(QObject* owner) : QObject(owner) {
-}
-
-void TQRPrintable::setBounds(int left, int top, int width, int height) {
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
-}
-
-// Appends `text` clipped to `rect` unless nothing of it would show.
-static void addItem(TQRPage& page, const QRectF& rect, const QString& text, int font) {
-    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
-        return;
-    page.Items.push_back(TQRItem{rect, text, font});
-}
-
-TQRLabel::TQRLabel(QObject* owner) : TQRPrintable(owner) {
-}
-
-void TQRLabel::setCaption(const QString& caption) {
-    m_caption = caption;
-    if (AutoSize) {
-        const QFontMetricsF metrics(Font);
-        Width = static_cast<int>(std::ceil(metrics.horizontalAdvance(caption)));
-        Height = static_cast<int>(std::ceil(metrics.height()));
+// Shows how far a long preparation has got, once it has taken longer than the report's delay,
+// and tells when the user has cancelled it.
+class TQuickReport::Progress {
+public:
+    Progress(int delayMs, int expected) : m_delay(delayMs), m_expected(expected) {
+        m_timer.start();
     }
-}
 
-void TQRLabel::print(TQuickReport& report, TQRPage& page, qreal bandTop, int) const {
-    addItem(page, QRectF(Left, bandTop + Top, Width, Height), m_caption, report.fontIndex(Font));
-}
-
-TQRMemo::TQRMemo(QObject* owner) : TQRPrintable(owner) {
-}
-
-void TQRMemo::setText(const QString& text) {
-    m_text = text;
-    m_lines.clear();
-    m_textHeight = 0;
-
-    QTextOption option;
-    option.setWrapMode(WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    const qreal width = Width;
-    qreal y = 0;
-    const QChar* const chars = m_text.constData();
-    const qsizetype size = m_text.size();
-    const auto isBreak = [](QChar c) {
-        return c == u'\r' || c == u'\n';
-    };
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = std::find_if(chars + start, chars + size, isBreak) - chars;
-        const qsizetype length = end - start;
-        if (length == 0) {
-            // An empty line still takes a line of the memo.
-            const qreal height = QFontMetricsF(Font).height();
-            m_lines.push_back(Line{static_cast<int>(start), 0, y, height});
-            y += height;
-        } else {
-            QTextLayout layout(m_text.mid(start, length), Font);
-            layout.setTextOption(option);
-            layout.setCacheEnabled(false);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                m_lines.push_back(Line{static_cast<int>(start + line.textStart()),
-                                       line.textLength(), y, line.height()});
-                y += line.height();
-            }
-            layout.endLayout();
+    // False when the user has cancelled.
+    bool update(int records) {
+        if ((records & 255) != 0 || m_timer.elapsed() < m_delay)
+            return true;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+            m_dialog->setObjectName(QStringLiteral("ReportProgress"));
+            m_dialog->setWindowTitle(QObject::tr("Print"));
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoReset(false);
+            m_dialog->setAutoClose(false);
+            m_dialog->setRange(0, std::max(m_expected, 0));
+            m_dialog->show();
         }
-        if (end >= size)
-            break;
-        // CR LF is one break; a lone CR or LF is one too.
-        start = end + ((chars[end] == u'\r' && end + 1 < size && chars[end + 1] == u'\n') ? 2 : 1);
+        m_dialog->setLabelText(m_expected > 0
+                                   ? QObject::tr("Preparing the report: %L1 of %L2 records")
+                                         .arg(records)
+                                         .arg(m_expected)
+                                   : QObject::tr("Preparing the report: %L1 records").arg(records));
+        if (m_expected > 0)
+            m_dialog->setValue(std::min(records, m_expected));
+        QApplication::processEvents();
+        return !m_dialog->wasCanceled();
     }
-    if (!m_lines.empty() && m_lines.back().length == 0)
-        m_lines.pop_back();
-    m_textHeight = m_lines.empty() ? 0 : m_lines.back().y + m_lines.back().height;
-}
 
-QStringList TQRMemo::Lines() const {
-    QStringList lines;
-    for (const Line& line : m_lines)
-        lines.append(m_text.mid(line.start, line.length));
-    return lines;
-}
-
-void TQRMemo::print(TQuickReport& report, TQRPage& page, qreal bandTop, int) const {
-    const int font = report.fontIndex(Font);
-    const QRectF memo(Left, bandTop + Top, Width, Height);
-    for (const Line& line : m_lines) {
-        if (line.y >= Height)
-            break;
-        const QRectF rect =
-            QRectF(Left, bandTop + Top + line.y, Width, line.height).intersected(memo);
-        addItem(page, rect, m_text.mid(line.start, line.length), font);
-    }
-}
-
-TQRSysData::TQRSysData(QObject* owner) : TQRPrintable(owner) {
-}
-
-void TQRSysData::print(TQuickReport& report, TQRPage& page, qreal bandTop, int pageNumber) const {
-    addItem(page, QRectF(Left, bandTop + Top, Width, Height), QString::number(pageNumber),
-            report.fontIndex(Font));
-}
-
-TQRBand::TQRBand(TQRBandType type, QObject* owner) : QObject(owner), BandType(type) {
-}
-
-void TQRBand::setBounds(int left, int top, int width, int height) {
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
-}
+private:
+    QElapsedTimer m_timer;
+    int m_delay;
+    int m_expected;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
 
 TQuickReport::TQuickReport(QObject* owner) : QObject(owner) {
 }
 
 TQuickReport::~TQuickReport() = default;
 
-int TQuickReport::fontIndex(const QFont& font) {
-    // Reports use a handful of fonts: the last one found is nearly always the next one asked for.
-    if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font)
-        return static_cast<int>(m_lastFont);
-    for (size_t i = 0; i < m_fonts.size(); ++i) {
-        if (m_fonts[i] == font) {
-            m_lastFont = i;
-            return static_cast<int>(i);
+const TQRBand* TQuickReport::band(TQRBandType type) const {
+    for (const TQRBand* band : m_bands)
+        if (band->BandType == type)
+            return band;
+    return nullptr;
+}
+
+// The paper, and the part of it the bands go on: the printer's printable area (on a PDF file
+// at least 10 mm from each edge), scaled down where the report is wider than that area.
+void TQuickReport::measurePaper() {
+    constexpr qreal pxPerPoint = ReportLayoutDpi / 72.0;
+    constexpr qreal pdfMarginPx = 10 / 25.4 * ReportLayoutDpi;
+    QMarginsF margins;
+    if (m_fixedPaper.isEmpty()) {
+        QPrinter& printer = QRPrinter->Printer();
+        const QPageLayout layout = printer.pageLayout();
+        m_paper = QRectF(QPointF(), layout.fullRectPoints().size() * pxPerPoint);
+        margins = layout.marginsPoints() * pxPerPoint;
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            margins = QMarginsF(
+                std::max(margins.left(), pdfMarginPx), std::max(margins.top(), pdfMarginPx),
+                std::max(margins.right(), pdfMarginPx), std::max(margins.bottom(), pdfMarginPx));
         }
+    } else {
+        m_paper = QRectF(QPointF(), m_fixedPaper);
+        margins = QMarginsF(pdfMarginPx, pdfMarginPx, pdfMarginPx, pdfMarginPx);
     }
-    m_fonts.push_back(font);
-    m_lastFont = m_fonts.size() - 1;
-    return static_cast<int>(m_lastFont);
-}
+    m_area = m_paper.marginsRemoved(margins);
 
-static QSizeF paperOf(QPrinter& printer) {
-    const QRectF points = printer.pageLayout().fullRectPoints();
-    return points.size() * (ReportLayoutDpi / 72.0);
-}
-
-void TQuickReport::startPage(int& pageNumber, qreal& y, const TQRBand* header) {
-    m_pages.emplace_back();
-    ++pageNumber;
-    y = 0;
-    if (header) {
-        for (const TQRPrintable* control : header->controls())
-            control->print(*this, m_pages.back(), y, pageNumber);
-        y += header->Height;
-    }
-}
-
-void TQuickReport::placeBand(const TQRBand& band, qreal& y, int& pageNumber,
-                             const TQRBand* header) {
-    const qreal pageTop = header ? header->Height : 0;
-    const qreal bottom = m_paper.height();
-    if (y + band.Height > bottom && y > pageTop)
-        startPage(pageNumber, y, header);
-
-    if (y + band.Height <= bottom) {
-        for (const TQRPrintable* control : band.controls())
-            control->print(*this, m_pages.back(), y, pageNumber);
-        y += band.Height;
-        return;
-    }
-
-    // A band taller than a whole page goes on over the next pages, broken between its lines,
-    // so nothing of it is cut off.
-    TQRPage pieces;
-    for (const TQRPrintable* control : band.controls())
-        control->print(*this, pieces, y, pageNumber);
-    std::stable_sort(
-        pieces.Items.begin(), pieces.Items.end(),
-        [](const TQRItem& a, const TQRItem& b) { return a.Rect.top() < b.Rect.top(); });
-    qreal shift = 0;
-    for (TQRItem& item : pieces.Items) {
-        item.Rect.translate(0, shift);
-        if (item.Rect.bottom() > bottom && item.Rect.top() > pageTop) {
-            qreal top = 0;
-            startPage(pageNumber, top, header);
-            const qreal move = top - item.Rect.top();
-            shift += move;
-            item.Rect.translate(0, move);
-        }
-        m_pages.back().Items.push_back(std::move(item));
-    }
-    y += band.Height + shift;
-}
-
-void TQuickReport::Prepare() {
-    m_pages.clear();
-    m_paper = m_fixedPaper.isEmpty() ? paperOf(QRPrinter->Printer()) : m_fixedPaper;
-
-    const TQRBand* header = nullptr;
-    const TQRBand* detail = nullptr;
+    qreal width = 0;
     for (const TQRBand* band : m_bands) {
-        if (band->BandType == rbPageHeader && !header)
-            header = band;
-        else if (band->BandType == rbDetail && !detail)
-            detail = band;
+        for (const TQRPrintable* control : band->controls()) {
+            // A fixed label's text rarely fills it: the date's is wider than the sheet.
+            const auto* label = qobject_cast<const TQRLabel*>(control);
+            if (!label || label->AutoSize)
+                width = std::max(width, qreal(control->Left + control->Width));
+        }
     }
+    m_scale = width > m_area.width() && width > 0 ? m_area.width() / width : 1.0;
+}
 
-    int pageNumber = 0;
-    qreal y = 0;
-    startPage(pageNumber, y, header);
+void TQuickReport::startLayout() {
+    measurePaper();
+    m_pages.assign(1, PageStart{0, 0});
+    const TQRBand* header = band(rbPageHeader);
+    m_y = header ? header->Height : 0;
+}
+
+// Puts record `index` of `height` pixels on the pages: on the current page when it fits, else
+// on the next; a band taller than a whole page goes on over the next pages, broken between
+// its lines so that nothing of it is cut off.
+void TQuickReport::place(int index, int height, bool bandFilled) {
+    const TQRBand* header = band(rbPageHeader);
+    const qreal top = header ? header->Height : 0;
+    const qreal bottom = m_area.height() / m_scale;
+    if (m_y + height > bottom && m_y > top) {
+        m_pages.push_back(PageStart{index, 0});
+        m_y = top;
+    }
+    qreal from = 0;
+    while (height - from > bottom - m_y) {
+        if (!bandFilled) {
+            fetch(index);
+            bandFilled = true;
+        }
+        const TQRBand* detail = band(rbDetail);
+        qreal cut = detail->cutAtOrBefore(from + (bottom - m_y));
+        if (cut <= from)
+            cut = from + (bottom - m_y); // not one whole line fits a page: cut through it
+        m_pages.push_back(PageStart{index, static_cast<float>(cut)});
+        m_y = top;
+        from = cut;
+    }
+    m_y += height - from;
+}
+
+// Drawing changes nothing of the prepared report; the handler only refills the band's controls.
+void TQuickReport::fetch(int index) const {
+    if (OnFetchRecord)
+        OnFetchRecord(const_cast<TQuickReport*>(this), m_records[static_cast<size_t>(index)].id);
+}
+
+bool TQuickReport::Prepare() {
+    ClearPages();
+    startLayout();
+    TQRBand* detail = nullptr;
+    for (TQRBand* band : m_bands)
+        if (band->BandType == rbDetail && !detail)
+            detail = band;
     if (!detail || !OnNeedData)
-        return;
+        return true;
+
+    const THourGlass busy;
+    Progress progress(ProgressDelayMs, ExpectedRecords);
+    m_records.reserve(static_cast<size_t>(std::max(ExpectedRecords, 0)));
     while (true) {
         bool moreData = false;
         OnNeedData(this, moreData);
         if (!moreData)
             break;
-        placeBand(*detail, y, pageNumber, header);
+        const int index = RecordCount();
+        m_records.push_back(Record{RecordId, detail->Height});
+        place(index, detail->Height, true);
+        if (!progress.update(index + 1)) {
+            ClearPages();
+            return false;
+        }
     }
+    m_records.shrink_to_fit();
+    m_pages.shrink_to_fit();
+    return true;
 }
 
-void TQuickReport::ClearPages() {
-    m_pages.clear();
+void TQuickReport::Relayout() {
+    startLayout();
+    for (int i = 0; i < RecordCount(); ++i)
+        place(i, m_records[static_cast<size_t>(i)].height, false);
     m_pages.shrink_to_fit();
 }
 
-void TQuickReport::Preview() {
+void TQuickReport::ClearPages() {
+    // Swapped out rather than cleared, so that closing the preview gives the memory back.
+    std::vector<Record>().swap(m_records);
+    std::vector<PageStart>().swap(m_pages);
+}
+
+bool TQuickReport::Preview() {
     struct Discard {
         TQuickReport* report;
         ~Discard() { report->ClearPages(); }
     } discard{this};
 
-    Prepare();
-    if (QRPrinter->OnPreview) {
+    if (!Prepare())
+        return false;
+    if (QRPrinter->OnPreview)
         QRPrinter->OnPreview();
-        return;
+    return true;
+}
+
+std::pair<int, int> TQuickReport::PageRecords(int index) const {
+    const PageStart& start = m_pages[static_cast<size_t>(index)];
+    int last = RecordCount() - 1;
+    if (index + 1 < PageCount()) {
+        const PageStart& next = m_pages[static_cast<size_t>(index) + 1];
+        last = next.offset > 0 ? next.record : next.record - 1;
     }
-    QDialog window;
-    window.setWindowTitle(QObject::tr("Preview"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* preview = new TQRPreview(&window);
-    layout->addWidget(preview);
-    preview->setReport(this);
-    window.resize(800, 600);
-    window.exec();
+    return {start.record, last};
 }
 
 void TQuickReport::DrawPage(QPainter& painter, int index) const {
     if (index < 0 || index >= PageCount())
         return;
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    int current = -1;
-    for (const TQRItem& item : m_pages[static_cast<size_t>(index)].Items) {
-        if (item.Font != current) {
-            painter.setFont(m_fonts[static_cast<size_t>(item.Font)]);
-            current = item.Font;
-        }
-        painter.drawText(item.Rect, flags, item.Text);
+    painter.save();
+    painter.translate(m_area.topLeft());
+    painter.scale(m_scale, m_scale);
+    const int pageNumber = index + 1;
+    qreal y = 0;
+    if (const TQRBand* header = band(rbPageHeader)) {
+        header->draw(painter, 0, 0, header->Height, pageNumber);
+        y = header->Height;
     }
+    const TQRBand* detail = band(rbDetail);
+    const auto [first, last] = PageRecords(index);
+    const PageStart& start = m_pages[static_cast<size_t>(index)];
+    const PageStart* next =
+        index + 1 < PageCount() ? &m_pages[static_cast<size_t>(index) + 1] : nullptr;
+    for (int r = first; detail && r <= last; ++r) {
+        fetch(r);
+        const qreal from = r == start.record ? start.offset : 0;
+        const qreal to =
+            next && r == next->record ? next->offset : m_records[static_cast<size_t>(r)].height;
+        detail->draw(painter, y, from, to, pageNumber);
+        y += to - from;
+    }
+    painter.restore();
 }
 
-bool TQuickReport::PrintTo(QPrinter& printer) const {
+bool TQuickReport::PrintTo(QPrinter& printer) {
+    // The paper may have changed since the pages were laid out.
+    const QRectF paper = m_paper;
+    const QRectF area = m_area;
+    measurePaper();
+    if (m_paper != paper || m_area != area)
+        Relayout();
     printer.setFullPage(true);
+    int first = 1;
+    int last = PageCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(first, printer.fromPage());
+        last = std::min(last, printer.toPage() > 0 ? printer.toPage() : last);
+    }
+    // Where the printer cannot make copies itself, each one is drawn.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
+    std::vector<int> pages;
+    for (int c = 0; c < copies && collate; ++c)
+        for (int p = first; p <= last; ++p)
+            pages.push_back(p);
+    for (int p = first; p <= last && !collate; ++p)
+        pages.insert(pages.end(), static_cast<size_t>(copies), p);
+
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const qreal sx = printer.logicalDpiX() / qreal(ReportLayoutDpi);
     const qreal sy = printer.logicalDpiY() / qreal(ReportLayoutDpi);
-    for (int i = 0; i < PageCount(); ++i) {
-        if (i > 0 && !printer.newPage())
+    bool firstSheet = true;
+    for (const int page : pages) {
+        if (!firstSheet && !printer.newPage())
             return false;
+        firstSheet = false;
         painter.save();
         painter.scale(sx, sy);
-        DrawPage(painter, i);
+        DrawPage(painter, page - 1);
         painter.restore();
     }
     return painter.end();
+}
+
+// Asks where to write the report when there is no printer to print it on.
+static QString askPdfFileName(QWidget* parent) {
+    QFileDialog dialog(parent, QObject::tr("Print to PDF File"), QDir::currentPath());
+    dialog.setObjectName(QStringLiteral("PdfFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QObject::tr("PDF files (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QStringLiteral("Quillbox.pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TQuickReport::Print() {
+    QPrinter& printer = QRPrinter->Printer();
+    QWidget* parent = QApplication::activeWindow();
+    const bool toFileOnly = !QRPrinter->Chosen() && QPrinterInfo::availablePrinters().isEmpty();
+
+    QString file;
+    if (toFileOnly) {
+        file = askPdfFileName(parent);
+        if (file.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    }
+    const QString where = printer.outputFileName().isEmpty()
+                              ? printer.printerName()
+                              : QDir::toNativeSeparators(printer.outputFileName());
+    bool printed = false;
+    {
+        const THourGlass busy;
+        printed = PrintTo(printer);
+    }
+    if (toFileOnly)
+        printer.setOutputFileName({});
+    if (!printed) {
+        QMessageBox::warning(
+            parent, QObject::tr("Print"),
+            QObject::tr("The report could not be printed to \"%1\". Check the printer, "
+                        "or choose another printer or file under Setup.")
+                .arg(where));
+    }
 }

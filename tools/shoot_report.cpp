@@ -1,5 +1,6 @@
 // Draws the print preview window of the sample notes at 75% and 200%, on its first and last
-// pages, and prints the report to report.pdf with its first page as report-page1.png.
+// pages (the last with a note in Japanese and accented Latin), and prints the report to
+// report.pdf with its first and last pages as PNGs at 96 and 192 dots per inch.
 // Usage: shoot_report OUTPUT_FOLDER SAMPLE_FOLDER
 #include "output/previewform.h"
 #include "output/reportform.h"
@@ -19,12 +20,24 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
 
 using namespace shots;
+
+// The number of pages of a PDF file, from pdfinfo; 1 when it cannot tell.
+static int pdfPageCount(const QString& pdf) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : 1;
+}
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -34,6 +47,13 @@ int main(int argc, char* argv[]) {
     StartUp();
     MainForm->show(); // loads the sample notes and lists them
     settle();
+    // Mixed scripts in the fixed labels and the memo; not saved.
+    Data->AddNote("Buy 日本語 dictionary", "Shopping", 0,
+                  "日本語の辞書を買う。東京の本屋で、漢字とかなの練習帳も一緒に探す。\r\n"
+                  "A café list: naïve Größe, déjà vu, 東京 and 大阪 side by side.\r\n"
+                  "\tIndented with a tab, then a long address: "
+                  "https://example.org/a/very/long/path/without/any/spaces/to/break/it/at");
+    Data->FillGrid();
 
     const QString pdf = output.filePath(QStringLiteral("report.pdf"));
     QRPrinter->Printer().setOutputFormat(QPrinter::PdfFormat);
@@ -55,14 +75,23 @@ int main(int argc, char* argv[]) {
     });
     MainForm->Print1Click();
 
-    const int rc = QProcess::execute(
-        QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-         QStringLiteral("-singlefile"), pdf, output.filePath(QStringLiteral("report-page1"))});
-    if (rc != 0) {
-        std::fprintf(stderr, "shoot_report: pdftoppm failed on %s\n", qPrintable(pdf));
-        ok = false;
+    const int pages = pdfPageCount(pdf);
+    for (const int dpi : {96, 192}) {
+        for (const int page : {1, pages}) {
+            const QString name = QStringLiteral("report-page%1-%2dpi")
+                                     .arg(page == 1 ? QStringLiteral("1") : QStringLiteral("last"))
+                                     .arg(dpi);
+            const QString n = QString::number(page);
+            const int rc = QProcess::execute(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                 QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"),
+                 pdf, output.filePath(name)});
+            if (rc != 0) {
+                std::fprintf(stderr, "shoot_report: pdftoppm failed on %s\n", qPrintable(pdf));
+                ok = false;
+            }
+        }
     }
     ShutDown();
     return ok ? 0 : 1;

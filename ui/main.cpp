@@ -51,6 +51,6 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         Application->ShowException(e.what());
     }
-    Application->DestroyForms();
+    ShutDown();
     return 0;
 }

@@ -30,15 +30,6 @@
 
 #include <algorithm>
 
-namespace {
-// Handlers run through the standard exception display, as the message loop would show them.
-template <typename F> auto guarded(F f) {
-    return [f] {
-        Application->Guard(f);
-    };
-}
-} // namespace
-
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
@@ -74,31 +65,31 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     // the toolbar, the body panel 73 high, the status bar below.
     resize(592, menuBar()->sizeHint().height() + 36 + 217 + 3 + 73 + 25);
 
-    connect(Print1, &QAction::triggered, this, guarded([this] { Print1Click(); }));
-    connect(Publish1, &QAction::triggered, this, guarded([this] { Publish1Click(); }));
-    connect(Exit1, &QAction::triggered, this, guarded([this] { Exit1Click(); }));
+    connect(Print1, &QAction::triggered, this, Guarded([this] { Print1Click(); }));
+    connect(Publish1, &QAction::triggered, this, Guarded([this] { Publish1Click(); }));
+    connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
     // The menu flips a checkable item before it runs the handler; the handler does the flip.
-    connect(Toolbar1, &QAction::triggered, this, guarded([this] {
+    connect(Toolbar1, &QAction::triggered, this, Guarded([this] {
                 Toolbar1->setChecked(!Toolbar1->isChecked());
                 Toolbar1Click();
             }));
-    connect(Add1, &QAction::triggered, this, guarded([this] { Add1Click(); }));
-    connect(Edit2, &QAction::triggered, this, guarded([this] { Edit2Click(); }));
-    connect(Delete1, &QAction::triggered, this, guarded([this] { Delete1Click(); }));
-    connect(Categories1, &QAction::triggered, this, guarded([this] { Categories1Click(); }));
-    connect(Contents1, &QAction::triggered, this, guarded([this] { Contents1Click(); }));
-    connect(About1, &QAction::triggered, this, guarded([this] { About1Click(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
-    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { BitBtn4Click(); }));
+    connect(Add1, &QAction::triggered, this, Guarded([this] { Add1Click(); }));
+    connect(Edit2, &QAction::triggered, this, Guarded([this] { Edit2Click(); }));
+    connect(Delete1, &QAction::triggered, this, Guarded([this] { Delete1Click(); }));
+    connect(Categories1, &QAction::triggered, this, Guarded([this] { Categories1Click(); }));
+    connect(Contents1, &QAction::triggered, this, Guarded([this] { Contents1Click(); }));
+    connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { BitBtn4Click(); }));
 
-    connect(CheckBox1, &QCheckBox::clicked, this, guarded([this] { CheckBox1Click(); }));
-    connect(CheckBox2, &QCheckBox::clicked, this, guarded([this] { CheckBox2Click(); }));
-    connect(ComboBox1, &QComboBox::activated, this, guarded([this] { ComboBox1Change(); }));
-    connect(RadioGroup1, &TRadioGroup::Click, this, guarded([this] { RadioGroup1Click(); }));
-    connect(StringGrid1, &TStringGrid::Click, this, guarded([this] { StringGrid1Click(); }));
-    connect(StringGrid1, &TStringGrid::DblClick, this, guarded([this] { StringGrid1DblClick(); }));
+    connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
+    connect(CheckBox2, &QCheckBox::clicked, this, Guarded([this] { CheckBox2Click(); }));
+    connect(ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
+    connect(RadioGroup1, &TRadioGroup::Click, this, Guarded([this] { RadioGroup1Click(); }));
+    connect(StringGrid1, &TStringGrid::Click, this, Guarded([this] { StringGrid1Click(); }));
+    connect(StringGrid1, &TStringGrid::DblClick, this, Guarded([this] { StringGrid1DblClick(); }));
     Memo1->OnKeyPress = [this](char& key) {
         Application->Guard([&] { Memo1KeyPress(key); });
     };
@@ -131,8 +122,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxTrayIcon1 = new TRxTrayIcon(this);
     RxTrayIcon1->setHint(windowTitle());
     RxTrayIcon1->setIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
-    connect(RxTrayIcon1, &TRxTrayIcon::Click, this, guarded([this] { RxTrayIcon1Click(); }));
-    connect(RxTrayIcon1, &TRxTrayIcon::DblClick, this, guarded([this] { RxTrayIcon1DblClick(); }));
+    connect(RxTrayIcon1, &TRxTrayIcon::Click, this, Guarded([this] { RxTrayIcon1Click(); }));
+    connect(RxTrayIcon1, &TRxTrayIcon::DblClick, this, Guarded([this] { RxTrayIcon1DblClick(); }));
     if (Application)
         Application->OnMinimize = [this] {
             ApplicationMinimize();

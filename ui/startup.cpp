@@ -3,6 +3,7 @@
 #include "output/previewform.h"
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/qrprinter.h"
 #include "platform/screen.h"
 #include "store/data.h"
 #include "ui/aboutform.h"
@@ -42,6 +43,9 @@ void StartUp() {
     Screen->Apply = applyCursor;
     Application->setTitle(title);
     Application->setHelpFile(QStringLiteral("quillbox.hlp"));
+    // The report's printer lives for the run, from before the forms that print to after them.
+    if (!QRPrinter)
+        QRPrinter = new TQRPrinter;
     Application->CreateForm(MainForm);
     Application->CreateForm(CategoryForm);
     Application->CreateForm(NoteForm);
@@ -59,6 +63,8 @@ void ShutDown() {
     ReportForm = nullptr;
     PreviewForm = nullptr;
     AboutForm = nullptr;
+    delete QRPrinter;
+    QRPrinter = nullptr;
     delete Data;
     Data = nullptr;
 }

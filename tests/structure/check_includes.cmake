@@ -8,7 +8,8 @@
 #   components  components/: the split panel, standing on platform alone
 #   forms       ui/: the main window, its note list and the dialogs
 #   output      output/: the page writer, the report layout and the preview, over the main window
-#   startup     ui/startup.*: creates the store and every form
+#   startup     ui/startup.*, which creates the store and every form, and ui/printcommand.cpp,
+#               which hands the listed notes to the report and the preview
 #   main        ui/main.cpp: the executable
 # forms, output and startup are one library; the layers keep its includes running one way.
 # A file may include its own layer and those listed for it below.
@@ -35,7 +36,7 @@ function(layer_of file out)
         set(layer components)
     elseif(file STREQUAL "ui/main.cpp")
         set(layer main)
-    elseif(file MATCHES "^ui/startup\\.")
+    elseif(file MATCHES "^ui/startup\\." OR file STREQUAL "ui/printcommand.cpp")
         set(layer startup)
     elseif(file MATCHES "^ui/")
         set(layer forms)
