@@ -89,5 +89,7 @@ extern TApplication* Application;
 // A handler for a signal that runs through the standard exception display, as the message loop
 // would show what escapes it.
 template <typename F> auto Guarded(F f) {
-    return [f] { Application->Guard(f); };
+    return [f] {
+        Application->Guard(f);
+    };
 }

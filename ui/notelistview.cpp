@@ -84,9 +84,9 @@ void TData::FillGrid() {
 
     const int total = static_cast<int>(Notes.size());
     MainForm->StatusBar1->setPanelText(0, QStringLiteral("Notes: %1 (Open - %2, Closed - %3)")
-                   .arg(total)
-                   .arg(total - closed)
-                   .arg(closed));
+                                              .arg(total)
+                                              .arg(total - closed)
+                                              .arg(closed));
 }
 
 void TData::SearchNotes(const TText& text) {

@@ -655,7 +655,8 @@ private Q_SLOTS:
     // From about 100,000 notes the status line outgrows the 200 pixels its panel starts with.
     void statusPanelFitsItsText() {
         start();
-        const auto* panel = MainForm->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        const auto* panel =
+            MainForm->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
         QVERIFY(panel);
         QCOMPARE(panel->width(), 200);
         for (int id = 1; id <= 100000; ++id)
