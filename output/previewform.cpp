@@ -10,7 +10,6 @@
 
 TPreviewForm::TPreviewForm(QWidget* owner) : TForm(owner) {
     setupUi(this);
-    SetFormFont(this);
 
     const struct {
         QToolButton* button;

@@ -26,10 +26,11 @@ void TApplication::adoptForm(QWidget* form) {
 }
 
 void TApplication::DestroyForms() {
-    // Later forms may refer to earlier ones: destroy them newest first.
+    // The help window belongs to the main window: it goes first. Later forms may refer to
+    // earlier ones: they go newest first.
+    m_help.reset();
     while (!m_forms.empty())
         m_forms.pop_back();
-    m_help.reset();
 }
 
 QWidget* TApplication::MainForm() const {
@@ -111,7 +112,7 @@ bool TApplication::HelpCommand(int command, long data) {
     }
     if (!m_help)
         m_help = std::make_unique<THelpWindow>();
-    if (!m_help->Open(path, m_title)) {
+    if (!m_help->Open(path, m_title, MainForm())) {
         MessageBox(QStringLiteral("The help file \"%1\" could not be read.").arg(path), m_title,
                    MB_OK | MB_ICONWARNING);
         return false;

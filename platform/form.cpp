@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QScreen>
@@ -31,10 +32,14 @@ void TForm::done(int result) {
     QDialog::done(result);
 }
 
-void SetFormFont(QWidget* form) {
+void SetProgramFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
-    form->setFont(font);
+    // Every window, dialog and message box in the one look; the classes a desktop theme may
+    // give fonts of their own are named too.
+    QApplication::setFont(font);
+    for (const char* className : {"QMenuBar", "QMenu", "QMessageBox"})
+        QApplication::setFont(font, className);
 }
 
 void CenterOnScreen(QWidget* form) {

@@ -27,8 +27,8 @@ private:
     int m_modalResult = mrNone;
 };
 
-// The chrome every form shares: its font (11-pixel Arial), its place in the middle of its
-// screen, and labels as wide as their texts.
-void SetFormFont(QWidget* form);
+// The chrome every window shares: one font for all of them (11-pixel Arial), the place in the
+// middle of the screen, and labels as wide as their texts.
+void SetProgramFont();
 void CenterOnScreen(QWidget* form);
 void FitToText(QLabel* label);

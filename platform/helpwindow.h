@@ -8,6 +8,10 @@ class THelpWindow : public QTextBrowser {
 public:
     THelpWindow();
 
-    // Shows the file in front; false when it can't be read.
-    bool Open(const QString& path, const QString& title);
+    // Shows the file in front, as a window of `owner` opened over it when there is one; false
+    // when the file can't be read.
+    bool Open(const QString& path, const QString& title, QWidget* owner);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     const QString help =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../quillbox.hlp"));
     THelpWindow window;
-    if (window.Open(help, Application->Title()))
+    if (window.Open(help, Application->Title(), MainForm))
         shoot(&window, "help.png");
     else
         std::fprintf(stderr, "shoot_main: no help file at %s; help window not drawn\n",

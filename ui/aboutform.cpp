@@ -9,7 +9,6 @@
 TAboutForm::TAboutForm(QWidget* owner) : TForm(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("AboutForm"));
-    SetFormFont(this);
     setFixedSize(239, 150);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -34,8 +34,6 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
 
-    SetFormFont(this);
-    SetFormFont(menuBar());
 
     StatusBar1->setPanelWidths({200, 50});
     StatusBar1->setPanelText(0, QStringLiteral("Notes:"));

@@ -3,6 +3,7 @@
 #include "output/previewform.h"
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/qrprinter.h"
 #include "platform/screen.h"
 #include "store/data.h"
@@ -41,6 +42,7 @@ void StartUp() {
     if (!Application)
         Application = new TApplication(qApp);
     Screen->Apply = applyCursor;
+    SetProgramFont();
     Application->setTitle(title);
     Application->setHelpFile(QStringLiteral("quillbox.hlp"));
     // The report's printer lives for the run, from before the forms that print to after them.
