@@ -66,6 +66,7 @@ void showStatus(const QString& text) {
 void TData::FillGrid() {
     TStringGrid& grid = *MainForm->StringGrid1;
     int remembered = grid.Row();
+    MainForm->FoundText.clear();
     MainForm->RichEdit1->Clear();
 
     grid.BeginUpdate();
