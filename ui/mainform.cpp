@@ -431,7 +431,7 @@ void TMainForm::Memo1KeyPress(char& key) {
     if (!text.isEmpty()) {
         Data->SearchNotes(FromQString(text));
         FoundText = text;
-        ShowFound();
+        ShowFound(FoundText);
     } else {
         Data->FillGrid();
     }
@@ -439,10 +439,24 @@ void TMainForm::Memo1KeyPress(char& key) {
     Memo1->Lines().setText(text);
 }
 
+namespace {
+// The find compares bytes. A body that is not UTF-8 shows each byte as one Windows-1252
+// character, so there the found bytes are looked for as they show.
+QString foundAsShown(const QString& found, const std::string& body, const QString& shown) {
+    if (found.isEmpty() || shown == QString::fromUtf8(body.data(), qsizetype(body.size())))
+        return found;
+    QString text;
+    for (const char c : FromQString(found))
+        text += ToQString(std::string(1, c));
+    return text;
+}
+} // namespace
+
 void TMainForm::StringGrid1Click() {
     if (const TNote* note = Data->SelectedNote()) {
-        RichEdit1->setText(ToQString(note->Body));
-        ShowFound();
+        const QString body = ToQString(note->Body);
+        RichEdit1->setText(body);
+        ShowFound(foundAsShown(FoundText, note->Body, body));
     }
 }
 
@@ -480,16 +494,15 @@ void TMainForm::StringGrid1TitleClick(int col) {
         button->click();
 }
 
-void TMainForm::ShowFound() {
+void TMainForm::ShowFound(const QString& text) {
     QList<QTextEdit::ExtraSelection> marks;
-    if (!FoundText.isEmpty()) {
+    if (!text.isEmpty()) {
         QTextEdit::ExtraSelection mark;
         mark.format.setBackground(RichEdit1->palette().brush(QPalette::Highlight));
         mark.format.setForeground(RichEdit1->palette().brush(QPalette::HighlightedText));
         QTextDocument* body = RichEdit1->document();
-        for (QTextCursor found = body->find(FoundText, 0, QTextDocument::FindCaseSensitively);
-             !found.isNull();
-             found = body->find(FoundText, found, QTextDocument::FindCaseSensitively)) {
+        for (QTextCursor found = body->find(text, 0, QTextDocument::FindCaseSensitively);
+             !found.isNull(); found = body->find(text, found, QTextDocument::FindCaseSensitively)) {
             mark.cursor = found;
             marks.append(mark);
         }

@@ -60,8 +60,8 @@ public:
     // the list, a column title picking its sort key, F1 for the help, and the found text
     // marked in the body pane.
     void StringGrid1TitleClick(int col);
-    // Marks every occurrence of FoundText in the body pane, case-sensitive as the find.
-    void ShowFound();
+    // Marks every occurrence of text in the body pane, case-sensitive as the find.
+    void ShowFound(const QString& text);
     // The text of the find whose result the list shows; empty once the list is filled again.
     QString FoundText;
 

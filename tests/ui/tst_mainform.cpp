@@ -906,6 +906,20 @@ private Q_SLOTS:
         QCOMPARE(marked(), QStringList{});
     }
 
+    // A body that is not UTF-8 shows its bytes as Windows-1252: the bytes the find matched are
+    // marked as they show, not the same letters elsewhere.
+    void foundTextIsMarkedAsItsBytesShow() {
+        start();
+        load({{1, "first", "", false, "caf\xE9 or caf\xC3\xA9"}, {2, "second", "", false, "x"}},
+             {});
+        MainForm->StringGrid1->setRow(2);
+        pressEnterInFind(QStringLiteral(u"é"));
+        QCOMPARE(column(4), (QStringList{"1"}));
+        clickRow(1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral(u"café or cafÃ©"));
+        QCOMPARE(marked(), (QStringList{QStringLiteral(u"Ã©")}));
+    }
+
     // F1 opens the help from anywhere in the window, without being a menu shortcut; the Help
     // menu's items stay reachable by their access keys.
     void helpByKeyboard_data() {
