@@ -175,6 +175,14 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
                     raiseClick();
                 }
             });
+    // Ctrl+click, Ctrl+Space or a click below the last row would leave the current row
+    // unselected.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isRowSelected(current.row()))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT DblClick(); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int col) { Q_EMIT TitleClick(col); });
@@ -360,15 +368,6 @@ QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
         break;
     }
     return to.isValid() ? to.siblingAtColumn(0) : to;
-}
-
-// Ctrl+click and Ctrl+Space would deselect the current row; picking a row always selects it.
-QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
-                                                                  const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
-    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
-        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-    return command;
 }
 
 // Without a horizontal scroll range no key, wheel or scrollTo can bring a column beyond the

@@ -166,6 +166,8 @@ private Q_SLOTS:
         QTest::newRow("click on the current row") << 3 << "click 3" << 3 << 1;
         QTest::newRow("Ctrl+click on the current row") << 3 << "ctrl-click 3" << 3 << 1;
         QTest::newRow("click on another row") << 3 << "click 5" << 5 << 1;
+        QTest::newRow("click below the last row") << 3 << "click 9" << 3 << 0;
+        QTest::newRow("Ctrl+click below the last row") << 3 << "ctrl-click 9" << 3 << 0;
         QTest::newRow("Up on the first row") << 1 << "Up" << 1 << 1;
         QTest::newRow("Down on the last row") << 6 << "Down" << 6 << 1;
         QTest::newRow("Down") << 3 << "Down" << 4 << 1;
@@ -194,9 +196,12 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers ctrl =
             words[0].startsWith(QStringLiteral("ctrl-")) ? Qt::ControlModifier : Qt::NoModifier;
         if (words[0].endsWith(QStringLiteral("click"))) {
-            const QModelIndex cell = grid.CellModel()->index(words[1].toInt() - 1, 2);
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, ctrl,
-                              grid.visualRect(cell).center());
+            const int at = words[1].toInt();
+            const QRect last = grid.visualRect(grid.CellModel()->index(grid.RowCount() - 2, 2));
+            const QPoint point = at < grid.RowCount()
+                                     ? grid.visualRect(grid.CellModel()->index(at - 1, 2)).center()
+                                     : last.center() + QPoint(0, 3 * last.height());
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, ctrl, point);
         } else {
             const QString key = words[0].mid(ctrl ? 5 : 0);
             const QHash<QString, Qt::Key> keys = {{"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
