@@ -4,6 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -155,7 +158,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->hide();
@@ -169,10 +172,20 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
                 const int row = current.row() + m_model->fixed;
                 if (row != m_model->row) {
                     m_model->row = row;
-                    Q_EMIT Click();
+                    raiseClick();
                 }
             });
+    // Ctrl+click, Ctrl+Space or a click below the last row would leave the current row
+    // unselected.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isRowSelected(current.row()))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT DblClick(); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int col) { Q_EMIT TitleClick(col); });
     syncView();
 }
 
@@ -240,7 +253,7 @@ void TStringGrid::setRow(int row) {
         return;
     m_model->row = row;
     syncView();
-    Q_EMIT Click();
+    raiseClick();
 }
 
 std::string TStringGrid::Cells(int col, int row) const {
@@ -301,4 +314,65 @@ void TStringGrid::syncView() {
                                                    QItemSelectionModel::Rows);
     if (current.isValid())
         scrollTo(current);
+}
+
+void TStringGrid::raiseClick() {
+    ++m_clicks;
+    Q_EMIT Click();
+}
+
+// A press on the row already current picks it again.
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    const int before = m_clicks;
+    QTableView::mousePressEvent(event);
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (m_clicks == before && hit.isValid() && hit.row() + m_model->fixed == m_model->row)
+        raiseClick();
+}
+
+// A key that moves the selection up or down picks the row it lands on, even when it can't move
+// further (Up on the first row).
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    const int before = m_clicks;
+    QTableView::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (m_clicks == before && currentIndex().isValid())
+            raiseClick();
+        break;
+    default:
+        break;
+    }
+}
+
+// Whole rows are selected and the grid does not scroll sideways: Left and Right stay put, Home
+// and End go to the first and last row, and the current cell stays in the first column.
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex to;
+    switch (action) {
+    case MoveLeft:
+    case MoveRight:
+        to = currentIndex();
+        break;
+    case MoveHome:
+    case MoveEnd:
+        to = QTableView::moveCursor(action, modifiers | Qt::ControlModifier);
+        break;
+    default:
+        to = QTableView::moveCursor(action, modifiers);
+        break;
+    }
+    return to.isValid() ? to.siblingAtColumn(0) : to;
+}
+
+// Without a horizontal scroll range no key, wheel or scrollTo can bring a column beyond the
+// right edge (the ID column of the note list) into view.
+void TStringGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    horizontalScrollBar()->setRange(0, 0);
 }

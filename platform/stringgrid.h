@@ -13,6 +13,8 @@
 // cost a number each and no copy of their texts.
 // With FixedRows 1, row 0 is the column header and rows 1.. are the body; with FixedRows 0,
 // row 0 is an ordinary row like the others (a grid always keeps one non-fixed row).
+// The grid scrolls only up and down: columns beyond its right edge stay out of view, and the
+// current row is always shown selected.
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -30,7 +32,8 @@ public:
     void setFixedRows(int rows); // 0 or 1; making row 0 fixed makes row 1 current, scrolled to top
 
     // The current row. Setting a different row makes it current, scrolls it into view and
-    // raises Click; setting the same row does nothing.
+    // raises Click; setting the same row does nothing. A row the user picks with the mouse or
+    // the keyboard raises Click even when it was already current.
     int Row() const;
     void setRow(int row);
 
@@ -53,11 +56,21 @@ public:
     const QAbstractItemModel* CellModel() const;
 
 Q_SIGNALS:
-    void Click(); // the user or the program made a different row current
+    void Click(); // the user picked a row, or the program made a different row current
     void DblClick();
+    void TitleClick(int col); // the user clicked the title of column col
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
 
 private:
     void syncView();
+    void raiseClick();
+
+    int m_clicks = 0; // Click raised so far, to tell whether a user's pick has raised it
 
     class Model;
     Model* m_model;

@@ -56,6 +56,15 @@ public:
     void StringGrid1Click();
     void StringGrid1DblClick();
 
+    // What users of notes programs expect of the list (ui/mainform.cpp): Delete and Enter on
+    // the list, a column title picking its sort key, F1 for the help, and the found text
+    // marked in the body pane.
+    void StringGrid1TitleClick(int col);
+    // Marks every occurrence of text in the body pane, case-sensitive as the find.
+    void ShowFound(const QString& text);
+    // The text of the find whose result the list shows; empty once the list is filled again.
+    QString FoundText;
+
     // Note commands (ui/notecommands.cpp)
     void Add1Click();
     void Edit2Click();
@@ -80,6 +89,7 @@ protected:
 
 private:
     void reportLoad(const TLoadResult& loaded);
+    void setUpListExtras();
     bool savePendingCopy();
 
     bool m_formShown = false;

@@ -39,6 +39,7 @@ std::string noteCell(uint32_t position, int col) {
 void TData::FillGrid() {
     TStringGrid& grid = *MainForm->StringGrid1;
     int remembered = grid.Row();
+    MainForm->FoundText.clear();
     MainForm->RichEdit1->Clear();
 
     grid.BeginUpdate();

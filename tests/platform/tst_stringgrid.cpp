@@ -1,9 +1,13 @@
 #include "platform/stringgrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestStringGrid : public QObject {
     Q_OBJECT
@@ -118,8 +122,9 @@ private Q_SLOTS:
         QCOMPARE(grid.FixedRows(), 0);
     }
 
-    // Click is raised when the program or the user makes a different row current, never for
-    // the same row and never for the move to row 1 that fixing the title row makes.
+    // Click is raised when the program makes a different row current, never for the same row
+    // and never for the move to row 1 that fixing the title row makes; a row the user picks
+    // raises it even when it was current already.
     void clickEvent() {
         TStringGrid grid;
         grid.resize(300, 200);
@@ -147,7 +152,123 @@ private Q_SLOTS:
         QCOMPARE(grid.Row(), 2);
         QCOMPARE(clicks.count(), 3);
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(clicks.count(), 4);
+        QCOMPARE(grid.Row(), 2);
+    }
+
+    // Each pick by the user raises Click once, whether or not the row changes; keys that move
+    // nothing sideways raise nothing.
+    void userPicks_data() {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("click on the current row") << 3 << "click 3" << 3 << 1;
+        QTest::newRow("Ctrl+click on the current row") << 3 << "ctrl-click 3" << 3 << 1;
+        QTest::newRow("click on another row") << 3 << "click 5" << 5 << 1;
+        QTest::newRow("click below the last row") << 3 << "click 9" << 3 << 0;
+        QTest::newRow("Ctrl+click below the last row") << 3 << "ctrl-click 9" << 3 << 0;
+        QTest::newRow("Up on the first row") << 1 << "Up" << 1 << 1;
+        QTest::newRow("Down on the last row") << 6 << "Down" << 6 << 1;
+        QTest::newRow("Down") << 3 << "Down" << 4 << 1;
+        QTest::newRow("End") << 2 << "End" << 6 << 1;
+        QTest::newRow("Home") << 4 << "Home" << 1 << 1;
+        QTest::newRow("Home on the first row") << 1 << "Home" << 1 << 1;
+        QTest::newRow("Right") << 3 << "Right" << 3 << 0;
+        QTest::newRow("Left") << 3 << "Left" << 3 << 0;
+        QTest::newRow("Ctrl+Space") << 3 << "ctrl-Space" << 3 << 0;
+    }
+    void userPicks() {
+        QFETCH(int, startRow);
+        QFETCH(QString, input);
+        QFETCH(int, row);
+        QFETCH(int, clicks);
+        TStringGrid grid;
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        fill(grid, 6);
+        grid.setFixedRows(1);
+        grid.setRow(startRow);
+        grid.setFocus();
+        QSignalSpy spy(&grid, &TStringGrid::Click);
+        const QStringList words = input.split(QLatin1Char(' '));
+        const Qt::KeyboardModifiers ctrl =
+            words[0].startsWith(QStringLiteral("ctrl-")) ? Qt::ControlModifier : Qt::NoModifier;
+        if (words[0].endsWith(QStringLiteral("click"))) {
+            const int at = words[1].toInt();
+            const QRect last = grid.visualRect(grid.CellModel()->index(grid.RowCount() - 2, 2));
+            const QPoint point = at < grid.RowCount()
+                                     ? grid.visualRect(grid.CellModel()->index(at - 1, 2)).center()
+                                     : last.center() + QPoint(0, 3 * last.height());
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, ctrl, point);
+        } else {
+            const QString key = words[0].mid(ctrl ? 5 : 0);
+            const QHash<QString, Qt::Key> keys = {{"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+                                                  {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+                                                  {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},
+                                                  {"Space", Qt::Key_Space}};
+            QTest::keyClick(&grid, keys.value(key), ctrl);
+        }
+        QCOMPARE(grid.Row(), row);
+        QCOMPARE(spy.count(), clicks);
+        // The current row stays shown selected, whole.
+        const QModelIndexList selected = grid.selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), row - 1);
+        QCOMPARE(grid.currentIndex().row(), row - 1);
+    }
+
+    // Columns beyond the right edge never scroll into view, by keys or a sideways wheel.
+    void noSidewaysScroll() {
+        TStringGrid grid;
+        grid.resize(300, 120);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        fill(grid, 20);
+        grid.setFixedRows(1);
+        for (int c = 0; c < 4; ++c)
+            grid.setColWidths(c, 80);
+        grid.setColWidths(4, 30);
+        const auto hidden = [&grid] {
+            return grid.columnViewportPosition(4) >= grid.viewport()->width();
+        };
+        QVERIFY(hidden());
+        grid.setFocus();
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_End,
+                            Qt::Key_Home})
+            QTest::keyClick(&grid, key);
+        QVERIFY(hidden());
+        QCOMPARE(grid.Row(), 1);
+        const QPoint at = grid.viewport()->rect().center();
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(-240, 0),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+        QVERIFY(hidden());
+        grid.scrollTo(grid.CellModel()->index(3, 4));
+        QVERIFY(hidden());
+        QCOMPARE(grid.horizontalHeader()->offset(), 0);
+    }
+
+    // A click on a column's title is told with its column, and leaves the current row alone.
+    void titleClick() {
+        TStringGrid grid;
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        fill(grid, 4);
+        grid.setFixedRows(1);
+        grid.setRow(3);
+        QSignalSpy titles(&grid, &TStringGrid::TitleClick);
+        QSignalSpy clicks(&grid, &TStringGrid::Click);
+        QHeaderView* header = grid.horizontalHeader();
+        const QPoint title(header->sectionViewportPosition(2) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(titles.count(), 1);
+        QCOMPARE(titles.front().front().toInt(), 2);
+        QCOMPARE(grid.Row(), 3);
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
     }
 
     void cellsAreReadOnly() {

@@ -8,12 +8,14 @@
 #include "ui/aboutform.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
+#include "ui/noteform.h"
 #include "ui/startup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 #include <vector>
@@ -114,6 +118,31 @@ class TestMainForm : public QObject {
         for (int i = 0; i < 10; ++i)
             rows.push_back({i + 1, titles[i], i % 2 ? "Home" : "Work", i % 2 == 1, bodies[i]});
         return rows;
+    }
+
+    // A row of the list, clicked with the mouse as the user does.
+    static void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        TStringGrid& grid = *MainForm->StringGrid1;
+        const QRect cell = grid.visualRect(grid.CellModel()->index(row - 1, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+
+    // The texts the body pane marks.
+    static QStringList marked() {
+        QStringList texts;
+        for (const QTextEdit::ExtraSelection& mark : MainForm->RichEdit1->extraSelections())
+            if (mark.cursor.hasSelection())
+                texts << mark.cursor.selectedText();
+        return texts;
+    }
+
+    // The notes the list tests use: bodies with and without the found text, in both cases.
+    static void loadFindNotes() {
+        load({{1, "first", "Work", false, "abc here\r\nand abc there"},
+              {2, "second abc", "Work", false, "nothing"},
+              {3, "third", "Work", false, "only ABC"},
+              {4, "fourth", "Work", false, "xabcx"}},
+             {QStringLiteral("Work")});
     }
 
 private Q_SLOTS:
@@ -669,6 +698,274 @@ private Q_SLOTS:
         Data->Notes.clear();
         Data->FillGrid();
         QCOMPARE(panel->width(), std::max(200, panel->sizeHint().width()));
+    }
+
+    // After a find the body pane keeps what it showed; picking the highlighted row, with the
+    // mouse or a key, shows that row's body.
+    void pickingTheCurrentRowAfterAFind_data() {
+        QTest::addColumn<QString>("pick");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Ctrl+click") << "ctrl-click";
+        QTest::newRow("Up") << "Up";
+        QTest::newRow("Home") << "Home";
+    }
+    void pickingTheCurrentRowAfterAFind() {
+        QFETCH(QString, pick);
+        start();
+        loadFindNotes();
+        MainForm->StringGrid1->setRow(4);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        pressEnterInFind(QStringLiteral("abc"));
+        QCOMPARE(column(4), (QStringList{"1", "2", "4"}));
+        QCOMPARE(MainForm->StringGrid1->Row(), 1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        if (pick.endsWith(QStringLiteral("click"))) {
+            clickRow(1, pick.startsWith(QStringLiteral("ctrl")) ? Qt::ControlModifier
+                                                                : Qt::NoModifier);
+        } else {
+            MainForm->StringGrid1->setFocus();
+            QTest::keyClick(MainForm->StringGrid1,
+                            pick == QStringLiteral("Up") ? Qt::Key_Up : Qt::Key_Home);
+        }
+        QCOMPARE(MainForm->StringGrid1->Row(), 1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("abc here\nand abc there"));
+        const QModelIndexList selected = MainForm->StringGrid1->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), 0);
+    }
+
+    // Ctrl+click on the selected row leaves it selected, and Delete still acts on it.
+    void ctrlClickKeepsTheSelection() {
+        start();
+        load(tenNotes(), {QStringLiteral("Work"), QStringLiteral("Home")});
+        clickRow(3);
+        clickRow(3, Qt::ControlModifier);
+        const QModelIndexList selected = MainForm->StringGrid1->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), 2);
+        Seen seen;
+        support::answerBox(QStringLiteral("Yes"), seen);
+        MainForm->BitBtn3->click();
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(column(4), (QStringList{"1", "3", "7", "9"}));
+    }
+
+    // The ID column stays beyond the grid's right edge at every width, whatever the keys or a
+    // sideways wheel ask.
+    void idColumnStaysOutOfView_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 260;
+        QTest::newRow("as defined") << 592;
+        QTest::newRow("wide") << 1200;
+    }
+    void idColumnStaysOutOfView() {
+        QFETCH(int, width);
+        start();
+        load(tenNotes(), {QStringLiteral("Work"), QStringLiteral("Home")});
+        MainForm->resize(width, MainForm->height());
+        TStringGrid& grid = *MainForm->StringGrid1;
+        QTRY_COMPARE(grid.width(), MainForm->Panel3->width() - 8);
+        const auto outOfView = [&grid] {
+            return grid.columnViewportPosition(4) >= grid.viewport()->width();
+        };
+        QVERIFY(outOfView());
+        grid.setFocus();
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+            QTest::keyClick(&grid, key);
+        QVERIFY(outOfView());
+        QTest::keyClick(&grid, Qt::Key_End);
+        QVERIFY(outOfView());
+        QCOMPARE(grid.Row(), 5);
+        QTest::keyClick(&grid, Qt::Key_Home);
+        QVERIFY(outOfView());
+        QCOMPARE(grid.Row(), 1);
+        const QPoint at = grid.viewport()->rect().center();
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(-480, 0),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+        QVERIFY(outOfView());
+        QCOMPARE(grid.columnViewportPosition(0), 0);
+    }
+
+    // Tab walks the window as its definition orders it: toolbar, list, filter, sort, the
+    // Show boxes, the find box, the body pane.
+    void tabOrder() {
+        start();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        MainForm->BitBtn1->setFocus();
+        QStringList walk;
+        for (int i = 0; i < 12; ++i) {
+            walk << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(walk, (QStringList{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "StringGrid1",
+                                    "ComboBox1", "RadioGroup1_0", "CheckBox1", "CheckBox2", "Memo1",
+                                    "RichEdit1", "BitBtn1"}));
+    }
+
+    // Delete on the list runs Delete, asking first; Enter and Return run Edit.
+    void deleteAndEnterOnTheList_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("Delete, Yes")
+            << int(Qt::Key_Delete) << "Yes" << QStringList{"1", "5", "7", "9"};
+        QTest::newRow("Delete, No")
+            << int(Qt::Key_Delete) << "No" << QStringList{"1", "3", "5", "7", "9"};
+        QTest::newRow("Return") << int(Qt::Key_Return) << "editor"
+                                << QStringList{"1", "3", "5", "7", "9"};
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << "editor"
+                               << QStringList{"1", "3", "5", "7", "9"};
+    }
+    void deleteAndEnterOnTheList() {
+        QFETCH(int, key);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, ids);
+        start();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        load(tenNotes(), {QStringLiteral("Work"), QStringLiteral("Home")});
+        clickRow(2);
+        Seen seen;
+        QString edited;
+        if (answer == QStringLiteral("editor"))
+            support::whenModal([](QWidget* w) { return w == NoteForm; },
+                               [&](QWidget*) {
+                                   edited = QString::fromStdString(NoteForm->Title());
+                                   NoteForm->BitBtn2->click();
+                               },
+                               QStringLiteral("the note editor did not open"));
+        else
+            support::answerBox(answer, seen);
+        QTest::keyClick(MainForm->StringGrid1, Qt::Key(key));
+        if (answer == QStringLiteral("editor")) {
+            QCOMPARE(edited, QStringLiteral("n3"));
+        } else {
+            QCOMPARE(seen.shown, 1);
+            QCOMPARE(seen.text, QStringLiteral("Are you sure?"));
+            QCOMPARE(seen.caption, QStringLiteral("Delete Note"));
+        }
+        QCOMPARE(column(4), ids);
+    }
+
+    // A click on a column title picks that sort key, as its radio button does; Status has none.
+    void titleClickPicksTheSortKey_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("itemIndex");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("Title") << 1 << 0 << QStringList{"3", "2", "1"};
+        QTest::newRow("Category") << 2 << 1 << QStringList{"2", "1", "3"};
+        // The key already chosen, like its radio button, changes nothing: the find stays.
+        QTest::newRow("Date") << 3 << 2 << QStringList{"1", "3"};
+        QTest::newRow("Status") << 0 << 2 << QStringList{"1", "3"};
+    }
+    void titleClickPicksTheSortKey() {
+        QFETCH(int, col);
+        QFETCH(int, itemIndex);
+        QFETCH(QStringList, ids);
+        start();
+        load({{1, "app", "b", false, ""},
+              {2, "Zebra", "a", false, ""},
+              {3, "Apple", "c", false, ""}},
+             {});
+        pressEnterInFind(QStringLiteral("p"));
+        QCOMPARE(column(4), (QStringList{"1", "3"}));
+        QHeaderView* header = MainForm->StringGrid1->horizontalHeader();
+        const QPoint title(header->sectionViewportPosition(col) + 4, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(MainForm->RadioGroup1->ItemIndex(), itemIndex);
+        QVERIFY(MainForm->RadioGroup1->Button(itemIndex)->isChecked());
+        QCOMPARE(column(4), ids);
+    }
+
+    // After a find the body pane marks the found text, in the find's case, in each found
+    // note it shows; the list filled again marks nothing.
+    void foundTextIsMarked() {
+        start();
+        loadFindNotes();
+        pressEnterInFind(QStringLiteral("abc"));
+        QCOMPARE(marked(), (QStringList{"abc", "abc"})); // note 1's body, still shown
+        clickRow(2);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("nothing"));
+        QCOMPARE(marked(), QStringList{});
+        clickRow(3);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        QCOMPARE(marked(), (QStringList{"abc"}));
+        const QTextEdit::ExtraSelection mark = MainForm->RichEdit1->extraSelections().front();
+        QCOMPARE(mark.cursor.selectionStart(), 1);
+        QVERIFY(mark.format.background() != QBrush());
+
+        pressEnterInFind(QStringLiteral("ABC"));
+        clickRow(1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("only ABC"));
+        QCOMPARE(marked(), (QStringList{"ABC"}));
+
+        MainForm->Memo1->clear();
+        QTest::keyClick(MainForm->Memo1, Qt::Key_Return);
+        QCOMPARE(marked(), QStringList{});
+        clickRow(1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("abc here\nand abc there"));
+        QCOMPARE(marked(), QStringList{});
+    }
+
+    // A body that is not UTF-8 shows its bytes as Windows-1252: the bytes the find matched are
+    // marked as they show, not the same letters elsewhere.
+    void foundTextIsMarkedAsItsBytesShow() {
+        start();
+        load({{1, "first", "", false, "caf\xE9 or caf\xC3\xA9"}, {2, "second", "", false, "x"}},
+             {});
+        MainForm->StringGrid1->setRow(2);
+        pressEnterInFind(QStringLiteral(u"é"));
+        QCOMPARE(column(4), (QStringList{"1"}));
+        clickRow(1);
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral(u"café or cafÃ©"));
+        QCOMPARE(marked(), (QStringList{QStringLiteral(u"Ã©")}));
+    }
+
+    // F1 opens the help from anywhere in the window, without being a menu shortcut; the Help
+    // menu's items stay reachable by their access keys.
+    void helpByKeyboard_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("F1 in the list") << "F1 list";
+        QTest::newRow("F1 in the find box") << "F1 find";
+        QTest::newRow("Alt+H, C") << "Alt+H C";
+        QTest::newRow("Alt+H, A") << "Alt+H A";
+    }
+    void helpByKeyboard() {
+        QFETCH(QString, keys);
+        start();
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        bool about = false;
+        Seen seen;
+        if (keys == QStringLiteral("Alt+H A"))
+            support::whenModal(QStringLiteral("AboutForm"), [&](QWidget* w) {
+                about = true;
+                w->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+            });
+        else
+            answerBox(seen);
+        if (keys.startsWith(QStringLiteral("F1"))) {
+            QWidget* in = keys.endsWith(QStringLiteral("list"))
+                              ? static_cast<QWidget*>(MainForm->StringGrid1)
+                              : MainForm->Memo1;
+            in->setFocus();
+            QTest::keyClick(in, Qt::Key_F1);
+        } else {
+            MainForm->StringGrid1->setFocus();
+            QTest::keyClick(MainForm->StringGrid1, Qt::Key_H, Qt::AltModifier);
+            QTRY_VERIFY(MainForm->Help1->isVisible());
+            QTest::keyClick(MainForm->Help1,
+                            keys.endsWith(QLatin1Char('C')) ? Qt::Key_C : Qt::Key_A);
+        }
+        if (keys == QStringLiteral("Alt+H A")) {
+            QTRY_VERIFY(about);
+        } else {
+            QTRY_COMPARE(seen.shown, 1);
+            QVERIFY2(seen.text.contains(QStringLiteral("quillbox.hlp")), qPrintable(seen.text));
+        }
+        QVERIFY(MainForm->Contents1->shortcut().isEmpty());
     }
 
     void hourGlassIsBalanced() {
