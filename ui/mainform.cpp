@@ -12,6 +12,7 @@
 #include "ui/forms.h"
 #include "ui/savecommand.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -36,7 +37,6 @@
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
-
 
     StatusBar1->setPanelWidths({200, 50});
     StatusBar1->setPanelText(0, QStringLiteral("Notes:"));
@@ -459,20 +459,20 @@ void TMainForm::StringGrid1DblClick() {
 // window-wide and not a menu shortcut.
 void TMainForm::setUpListExtras() {
     QWidget* previous = ComboBox1;
-    for (int i = 0; QRadioButton* button = RadioGroup1->Button(i); ++i) {
+    for (int i = 0; QAbstractButton* button = RadioGroup1->Button(i); ++i) {
         setTabOrder(previous, button);
         previous = button;
     }
     const auto onList = [this](const QKeySequence& key, void (TMainForm::*handler)()) {
         auto* shortcut = new QShortcut(key, StringGrid1, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this,
-                guarded([this, handler] { (this->*handler)(); }));
+                Guarded([this, handler] { (this->*handler)(); }));
     };
     onList(QKeySequence(Qt::Key_Delete), &TMainForm::Delete1Click);
     onList(QKeySequence(Qt::Key_Return), &TMainForm::Edit2Click);
     onList(QKeySequence(Qt::Key_Enter), &TMainForm::Edit2Click);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, guarded([this] { Contents1Click(); }));
+    connect(help, &QShortcut::activated, this, Guarded([this] { Contents1Click(); }));
     connect(StringGrid1, &TStringGrid::TitleClick, this,
             [this](int col) { Application->Guard([&] { StringGrid1TitleClick(col); }); });
 }
@@ -480,7 +480,7 @@ void TMainForm::setUpListExtras() {
 // A column title picks the sort key of the same name, as its radio button would.
 void TMainForm::StringGrid1TitleClick(int col) {
     const QString title = ToQString(StringGrid1->Cells(col, 0));
-    if (QRadioButton* button = RadioGroup1->Button(int(RadioGroup1->items().indexOf(title))))
+    if (QAbstractButton* button = RadioGroup1->Button(int(RadioGroup1->items().indexOf(title))))
         button->click();
 }
 
