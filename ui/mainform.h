@@ -47,7 +47,7 @@ public:
     // tray icon and to the front, with any dialog open over it.
     void BringToFront();
 
-    // Note list (ui/mainform.cpp)
+    // Note list (ui/listcommands.cpp)
     void CheckBox1Click();
     void CheckBox2Click();
     void ComboBox1Change();
@@ -56,7 +56,7 @@ public:
     void StringGrid1Click();
     void StringGrid1DblClick();
 
-    // What users of notes programs expect of the list (ui/mainform.cpp): Delete and Enter on
+    // What users of notes programs expect of the list (ui/listcommands.cpp): Delete and Enter on
     // the list, a column title picking its sort key, F1 for the help, and the found text
     // marked in the body pane.
     void StringGrid1TitleClick(int col);
