@@ -170,19 +170,6 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     report.ClearPages();
 }
 
-long statusKiB(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = -1;
-    const std::size_t len = std::strlen(field);
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, len) == 0)
-            kib = std::strtol(line + len + 1, nullptr, 10);
-    if (f)
-        std::fclose(f);
-    return kib;
-}
-
 // In a fresh process: `count` notes saved and listed, then File > Print with a preview that
 // draws its first page. Prints the growth of the peak resident size over the size before
 // Print (KiB), the data file's size (bytes) and how long closing the preview took (ms).
@@ -216,14 +203,15 @@ int measurePrintMemory(int count, const char* folder) {
         closing = Clock::now();
     };
     ::malloc_trim(0);
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     const int reset = ::open("/proc/self/clear_refs", O_WRONLY);
     if (reset < 0 || ::write(reset, "5", 1) != 1)
         return 1;
     ::close(reset);
     MainForm->Print1Click();
     closeMs = 1000 * seconds(closing);
-    std::printf("%ld %lld %.3f\n", statusKiB("VmHWM:") - before, (long long)st.st_size, closeMs);
+    std::printf("%ld %lld %.3f\n", bench::statusKiB("VmHWM:") - before, (long long)st.st_size,
+                closeMs);
     ShutDown();
     return 0;
 }

@@ -209,19 +209,6 @@ void BM_FindNote(benchmark::State& state) {
     state.counters["ns_per_note"] = find / double(state.iterations()) / notes * 1e9;
 }
 
-long statusKiB(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = -1;
-    const std::size_t len = std::strlen(field);
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, len) == 0)
-            kib = std::strtol(line + len + 1, nullptr, 10);
-    if (f)
-        std::fclose(f);
-    return kib;
-}
-
 // Peak memory of loading, measured in a fresh process so no earlier heap is reused: the growth of
 // its peak resident size over its size before the load, against the data file's size.
 void BM_LoadMemory(benchmark::State& state) {
@@ -258,11 +245,11 @@ void BM_LoadMemory(benchmark::State& state) {
 int measureLoadMemory(const char* folder) {
     if (::chdir(folder) != 0)
         return 1;
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     TData d;
     if (d.Load().status != TLoadResult::Status::Loaded)
         return 1;
-    std::printf("%ld\n", statusKiB("VmHWM:") - before);
+    std::printf("%ld\n", bench::statusKiB("VmHWM:") - before);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 // Each reports `ratio` (operation over baseline) and `notes`; the label names the baseline.
 #include "platform/application.h"
 #include "platform/stringgrid.h"
+#include "platform/text.h"
 #include "store/data.h"
 #include "store/stream.h"
 #include "ui/forms.h"
@@ -332,20 +333,6 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["fill_ms"] = fill / n;
 }
 
-long statusKiB(pid_t pid, const char* field) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    FILE* f = std::fopen(path.c_str(), "r");
-    char line[256];
-    long kib = -1;
-    const std::size_t len = std::strlen(field);
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, len) == 0)
-            kib = std::strtol(line + len + 1, nullptr, 10);
-    if (f)
-        std::fclose(f);
-    return kib;
-}
-
 long cpuTicks(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     FILE* f = std::fopen(path.c_str(), "r");
@@ -387,7 +374,7 @@ long programPeakKiB(const std::string& folder) {
         idle = ticks == last ? idle + 1 : 0;
         last = ticks;
     }
-    const long peak = statusKiB(pid, "VmHWM:");
+    const long peak = bench::statusKiB("VmHWM:", std::to_string(pid));
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     return peak;

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -28,6 +31,21 @@ std::string words(std::mt19937& rng, std::size_t length, const char* const (&poo
         text += pool[rng() % N];
     }
     return text;
+}
+
+// A "field:" of /proc/<pid>/status (VmRSS, VmHWM) in KiB, of this process by default; -1 when
+// it can't be read.
+inline long statusKiB(const char* field, const std::string& pid = "self") {
+    FILE* f = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    char line[256];
+    long kib = -1;
+    const std::size_t len = std::strlen(field);
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, len) == 0)
+            kib = std::strtol(line + len + 1, nullptr, 10);
+    if (f)
+        std::fclose(f);
+    return kib;
 }
 
 // Runs the registered benchmarks; arguments it does not know are an error.
