@@ -223,26 +223,9 @@ void BM_PrintMemory(benchmark::State& state) {
     double fileBytes = 1;
     double closeMs = 0;
     for (auto _ : state) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            std::abort();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            const std::string notes = std::to_string(count);
-            const std::string path = folder.path().toStdString();
-            ::execl("/proc/self/exe", "bench_report", "--print-memory", notes.c_str(), path.c_str(),
-                    nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char out[128] = {};
-        if (::read(fds[0], out, sizeof out - 1) <= 0)
-            std::abort();
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (std::sscanf(out, "%lf %lf %lf", &growthKiB, &fileBytes, &closeMs) != 3)
+        const std::string out = bench::outputOfFreshRun(
+            {"bench_report", "--print-memory", std::to_string(count), folder.path().toStdString()});
+        if (std::sscanf(out.c_str(), "%lf %lf %lf", &growthKiB, &fileBytes, &closeMs) != 3)
             std::abort();
         state.SetIterationTime(1);
     }

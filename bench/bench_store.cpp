@@ -218,23 +218,8 @@ void BM_LoadMemory(benchmark::State& state) {
     ::stat((folder + "/" + TData::FileName).c_str(), &st);
     double growthKiB = 0;
     for (auto _ : state) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            std::abort();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::execl("/proc/self/exe", "bench_store", "--load-memory", folder.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char out[64] = {};
-        if (::read(fds[0], out, sizeof out - 1) <= 0)
-            std::abort();
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        growthKiB = std::strtod(out, nullptr);
+        const std::string out = bench::outputOfFreshRun({"bench_store", "--load-memory", folder});
+        growthKiB = std::strtod(out.c_str(), nullptr);
         state.SetIterationTime(1);
     }
     state.counters["ratio"] = growthKiB * 1024 / double(st.st_size);

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -46,6 +50,35 @@ inline long statusKiB(const char* field, const std::string& pid = "self") {
     if (f)
         std::fclose(f);
     return kib;
+}
+
+// What this benchmark program prints when run again in a fresh process with `args` (argv[0]
+// first), so that a measurement starts with no earlier heap to reuse.
+inline std::string outputOfFreshRun(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::abort();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, std::size_t(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out.empty())
+        std::abort();
+    return out;
 }
 
 // Runs the registered benchmarks; arguments it does not know are an error.
