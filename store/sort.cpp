@@ -146,40 +146,35 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
     return order;
 }
 
+// Whether the notes are in order already, as they are when loaded from a file saved in that
+// order: then nothing is allocated for the sort. Unsorted notes usually show it at once.
+template <typename KeyOf> bool inOrder(const TNoteList& notes, KeyOf keyOf) {
+    return std::is_sorted(notes.begin(), notes.end(),
+                          [&](const TNote& a, const TNote& b) { return keyOf(a) < keyOf(b); });
+}
+
 // Takes one text of every note, and its first eight bytes; the texts are read in place, as the
 // notes do not change while they are sorted. An empty result when the notes are in order.
 template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
+    if (inOrder(notes, [&](const TNote& n) { return std::string_view(textOf(n)); }))
+        return {};
     std::vector<Item> items;
     items.reserve(notes.size());
-    bool inOrder = true;
-    std::string_view previous;
-    for (const TNote& note : notes) {
-        const std::string_view text = textOf(note);
-        items.push_back(itemOf(text, uint32_t(items.size()), 0));
-        if (inOrder && text < previous)
-            inOrder = false;
-        previous = text;
-    }
-    if (inOrder)
-        return {};
+    for (const TNote& note : notes)
+        items.push_back(itemOf(textOf(note), uint32_t(items.size()), 0));
     return sortTexts(std::move(items));
 }
 
 // Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;
 // sorted by a stable radix sort on the id's bytes. Empty when already in order.
 std::vector<uint32_t> sortById(const TNoteList& notes) {
+    if (inOrder(notes, [](const TNote& n) { return n.Id; }))
+        return {};
     const std::size_t n = notes.size();
     std::vector<uint64_t> items;
     items.reserve(n);
-    bool inOrder = true;
-    int32_t previous = INT32_MIN;
-    for (const TNote& note : notes) {
+    for (const TNote& note : notes)
         items.push_back(uint64_t(uint32_t(note.Id) ^ 0x80000000u) << 32 | items.size());
-        inOrder = inOrder && note.Id >= previous;
-        previous = note.Id;
-    }
-    if (inOrder)
-        return {};
     std::vector<uint64_t> scratch(n);
     for (int shift = 32; shift < 64; shift += 8) {
         std::array<std::size_t, 256> count{};
