@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,8 @@ uint32_t position(const Item& item) {
 // agrees costs one count and no move. Small runs are finished by comparison, ties by position.
 std::vector<uint32_t> sortTexts(std::vector<Item> items) {
     const std::size_t n = items.size();
-    std::vector<Item> scratch(n);
+    // Every slot is written before it is read: no need to clear it first.
+    const auto scratch = std::make_unique_for_overwrite<Item[]>(n);
 
     // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
     struct Run {
@@ -76,9 +78,15 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
     };
     std::vector<Run> runs{{0, n, 0, 0}};
     // Items equal in every byte so far whose keys go on: their next eight bytes decide.
+    // The keys lie scattered over the heap: asking for a key's bytes a few items ahead lets
+    // their reads overlap instead of waiting for each in turn.
+    constexpr std::size_t Ahead = 16;
     const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
-        for (std::size_t i = first; i != last; ++i)
+        for (std::size_t i = first; i != last; ++i) {
+            if (i + Ahead < last && items[i + Ahead].key.size() > depth + 8)
+                __builtin_prefetch(items[i + Ahead].key.data() + depth + 8);
             items[i] = itemOf(items[i].key, position(items[i]), depth + 8);
+        }
         runs.push_back({first, last, depth + 8, 0});
     };
     while (!runs.empty()) {
@@ -128,8 +136,7 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
         std::array<std::size_t, 256> next = start;
         for (std::size_t i = run.first; i != run.last; ++i)
             scratch[next[digitOf(items[i], digit)]++] = items[i];
-        std::copy(scratch.begin() + std::ptrdiff_t(run.first),
-                  scratch.begin() + std::ptrdiff_t(run.last),
+        std::copy(scratch.get() + run.first, scratch.get() + run.last,
                   items.begin() + std::ptrdiff_t(run.first));
         for (std::size_t d = 0; d < 256; ++d) {
             if (count[d] < 2)
