@@ -15,47 +15,56 @@
 namespace {
 
 // One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
-// past the end) and, above its position, how many key bytes are left from those eight on,
-// counted up to 9 ("more than eight"). Ordering by (chunk, rest) is the byte order of the
-// texts, a shorter text before a longer one with the same bytes, then the position. The key
-// itself travels with the item, so reading its next bytes touches nothing else.
+// past the end), where the rest of the key lies and how many bytes it has from those eight on,
+// and the note's position. Ordering by (chunk, bytes left counted up to 9 = "more than eight",
+// position) is the byte order of the texts, a shorter text before a longer one with the same
+// bytes, then the position. The key itself travels with the item, so reading its next bytes
+// touches nothing else; 24 bytes an item.
 struct Item {
     uint64_t chunk;
-    uint64_t rest;
-    std::string_view key;
+    const char* key;
+    uint32_t left;
+    uint32_t position;
 };
-
-bool operator<(const Item& a, const Item& b) {
-    return a.chunk != b.chunk ? a.chunk < b.chunk : a.rest < b.rest;
-}
 
 constexpr uint64_t More = 9;
 
-// The eight bytes of the key from `depth` on, big-endian; bytes past the key's end read as zero.
-uint64_t loadChunk(std::string_view key, std::size_t depth) {
-    if (depth >= key.size())
-        return 0;
-    const std::size_t left = key.size() - depth;
+uint64_t leftUpToMore(const Item& item) {
+    return std::min<uint64_t>(item.left, More);
+}
+
+uint64_t rest(const Item& item) {
+    return leftUpToMore(item) << 32 | item.position;
+}
+
+bool operator<(const Item& a, const Item& b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : rest(a) < rest(b);
+}
+
+// The first eight bytes of the `left` bytes at `key`, big-endian; bytes past the end read as
+// zero.
+uint64_t loadChunk(const char* key, std::size_t left) {
     uint64_t chunk = 0;
     if (left >= 8) {
-        std::memcpy(&chunk, key.data() + depth, 8);
+        std::memcpy(&chunk, key, 8);
         if constexpr (std::endian::native == std::endian::little)
             chunk = __builtin_bswap64(chunk);
         return chunk;
     }
     for (std::size_t i = 0; i < 8; ++i)
-        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[depth + i]) : 0u);
+        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[i]) : 0u);
     return chunk;
 }
 
-// The item of note i, whose key is `key`, read from byte `depth` on.
-Item itemOf(std::string_view key, uint32_t i, std::size_t depth) {
-    const uint64_t left = key.size() > depth ? std::min<uint64_t>(key.size() - depth, More) : 0;
-    return {loadChunk(key, depth), left << 32 | i, key};
+// The item of note i, whose key is `key`.
+Item itemOf(std::string_view key, uint32_t i) {
+    return {loadChunk(key.data(), key.size()), key.data(), uint32_t(key.size()), i};
 }
 
-uint32_t position(const Item& item) {
-    return uint32_t(item.rest);
+// The item read on from eight bytes further into its key.
+Item nextChunk(const Item& item) {
+    const uint32_t left = item.left - 8;
+    return {loadChunk(item.key + 8, left), item.key + 8, left, item.position};
 }
 
 // Sorts the notes' text keys; returns the positions in their new order. A most-significant-
@@ -69,25 +78,25 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
 
     // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
     struct Run {
-        std::size_t first, last, depth;
+        std::size_t first, last;
         int digit;
     };
     const auto digitOf = [](const Item& item, int digit) -> std::size_t {
-        return digit == 8 ? std::size_t(item.rest >> 32)
+        return digit == 8 ? std::size_t(leftUpToMore(item))
                           : std::size_t(item.chunk >> (56 - 8 * digit)) & 0xFF;
     };
-    std::vector<Run> runs{{0, n, 0, 0}};
+    std::vector<Run> runs{{0, n, 0}};
     // Items equal in every byte so far whose keys go on: their next eight bytes decide.
     // The keys lie scattered over the heap: asking for a key's bytes a few items ahead lets
     // their reads overlap instead of waiting for each in turn.
     constexpr std::size_t Ahead = 16;
-    const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
+    const auto goOn = [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i != last; ++i) {
-            if (i + Ahead < last && items[i + Ahead].key.size() > depth + 8)
-                __builtin_prefetch(items[i + Ahead].key.data() + depth + 8);
-            items[i] = itemOf(items[i].key, position(items[i]), depth + 8);
+            if (i + Ahead < last)
+                __builtin_prefetch(items[i + Ahead].key + 8);
+            items[i] = nextChunk(items[i]);
         }
-        runs.push_back({first, last, depth + 8, 0});
+        runs.push_back({first, last, 0});
     };
     while (!runs.empty()) {
         const Run run = runs.back();
@@ -101,10 +110,10 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
             std::sort(first, last);
             for (Item* a = first; a != last;) {
                 Item* b = a + 1;
-                while (b != last && a->chunk == b->chunk && a->rest >> 32 == b->rest >> 32)
+                while (b != last && a->chunk == b->chunk && leftUpToMore(*a) == leftUpToMore(*b))
                     ++b;
-                if (b - a > 1 && a->rest >> 32 == More)
-                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()), run.depth);
+                if (b - a > 1 && leftUpToMore(*a) == More)
+                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()));
                 a = b;
             }
             continue;
@@ -124,9 +133,9 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
         if (whole != count.end()) {
             // One bucket: nothing moves.
             if (digit < 8)
-                runs.push_back({run.first, run.last, run.depth, digit + 1});
+                runs.push_back({run.first, run.last, digit + 1});
             else if (std::size_t(whole - count.begin()) == More)
-                goOn(run.first, run.last, run.depth);
+                goOn(run.first, run.last);
             continue;
         }
         std::array<std::size_t, 256> start{};
@@ -142,14 +151,14 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
             if (count[d] < 2)
                 continue;
             if (digit < 8)
-                runs.push_back({start[d], start[d] + count[d], run.depth, digit + 1});
+                runs.push_back({start[d], start[d] + count[d], digit + 1});
             else if (d == More)
-                goOn(start[d], start[d] + count[d], run.depth);
+                goOn(start[d], start[d] + count[d]);
         }
     }
     std::vector<uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = position(items[i]);
+        order[i] = items[i].position;
     return order;
 }
 
@@ -168,7 +177,7 @@ template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& not
     std::vector<Item> items;
     items.reserve(notes.size());
     for (const TNote& note : notes)
-        items.push_back(itemOf(textOf(note), uint32_t(items.size()), 0));
+        items.push_back(itemOf(textOf(note), uint32_t(items.size())));
     return sortTexts(std::move(items));
 }
 
