@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 // The notes are sorted by keys taken once from each note into one array, never by comparing
@@ -13,6 +17,44 @@
 // sort is stable because ties are broken by the note's position before the sort.
 
 namespace {
+
+// The sort's working arrays. A large one is asked to be backed by huge pages where the system
+// allows it: a million notes' items otherwise fill thousands of small pages, each faulted in on
+// first touch, which costs a large share of the sort. Elements are left uninitialised until
+// written, as every one is written before it is read.
+template <typename T> struct SortAllocator {
+    using value_type = T;
+    static constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+    SortAllocator() = default;
+    template <typename U> SortAllocator(const SortAllocator<U>&) {}
+
+    static bool large(std::size_t n) { return n * sizeof(T) >= 4 * HugePage; }
+
+    T* allocate(std::size_t n) {
+        if (!large(n))
+            return std::allocator<T>().allocate(n);
+        const std::size_t bytes = (n * sizeof(T) + HugePage - 1) / HugePage * HugePage;
+        void* const p = std::aligned_alloc(HugePage, bytes);
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (large(n))
+            std::free(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const SortAllocator&) const = default;
+};
+
+template <typename T> using SortVector = std::vector<T, SortAllocator<T>>;
 
 // One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
 // past the end), where the rest of the key lies and how many bytes it has from those eight on,
@@ -71,10 +113,9 @@ Item nextChunk(const Item& item) {
 // digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
 // of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
 // agrees costs one count and no move. Small runs are finished by comparison, ties by position.
-std::vector<uint32_t> sortTexts(std::vector<Item> items) {
+std::vector<uint32_t> sortTexts(SortVector<Item> items) {
     const std::size_t n = items.size();
-    // Every slot is written before it is read: no need to clear it first.
-    const auto scratch = std::make_unique_for_overwrite<Item[]>(n);
+    SortVector<Item> scratch(n);
 
     // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
     struct Run {
@@ -145,7 +186,8 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
         std::array<std::size_t, 256> next = start;
         for (std::size_t i = run.first; i != run.last; ++i)
             scratch[next[digitOf(items[i], digit)]++] = items[i];
-        std::copy(scratch.get() + run.first, scratch.get() + run.last,
+        std::copy(scratch.begin() + std::ptrdiff_t(run.first),
+                  scratch.begin() + std::ptrdiff_t(run.last),
                   items.begin() + std::ptrdiff_t(run.first));
         for (std::size_t d = 0; d < 256; ++d) {
             if (count[d] < 2)
@@ -174,7 +216,7 @@ template <typename KeyOf> bool inOrder(const TNoteList& notes, KeyOf keyOf) {
 template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
     if (inOrder(notes, [&](const TNote& n) { return std::string_view(textOf(n)); }))
         return {};
-    std::vector<Item> items;
+    SortVector<Item> items;
     items.reserve(notes.size());
     for (const TNote& note : notes)
         items.push_back(itemOf(textOf(note), uint32_t(items.size())));
@@ -187,11 +229,11 @@ std::vector<uint32_t> sortById(const TNoteList& notes) {
     if (inOrder(notes, [](const TNote& n) { return n.Id; }))
         return {};
     const std::size_t n = notes.size();
-    std::vector<uint64_t> items;
+    SortVector<uint64_t> items;
     items.reserve(n);
     for (const TNote& note : notes)
         items.push_back(uint64_t(uint32_t(note.Id) ^ 0x80000000u) << 32 | items.size());
-    std::vector<uint64_t> scratch(n);
+    SortVector<uint64_t> scratch(n);
     for (int shift = 32; shift < 64; shift += 8) {
         std::array<std::size_t, 256> count{};
         for (const uint64_t item : items)
