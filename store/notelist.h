@@ -170,7 +170,8 @@ public:
     }
 
 private:
-    TNote& note(Slot slot) const { return at(m_blocks.data(), slot); }
+    TNote& note(Slot slot) { return at(m_blocks.data(), slot); }
+    const TNote& note(Slot slot) const { return at(m_blocks.data(), slot); }
 
     void release() {
         for (Slot slot = 0; slot < m_used; ++slot)
