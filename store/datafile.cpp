@@ -281,6 +281,9 @@ TLoadResult TData::Load() {
         Categories.push_back(std::move(category));
         ++result.categoriesRead;
     }
+    // The buffer note keeps its texts' room from one record to the next; the list takes a copy,
+    // whose texts get exactly the room they need (a text assigned into an empty string would
+    // get room for at least 30 bytes).
     TNote note(0);
     for (int32_t i = 0; i < notes && in.ok(); ++i) {
         note.Read(in);
@@ -291,7 +294,7 @@ TLoadResult TData::Load() {
         }
         if (note.Id > LastId)
             LastId = note.Id;
-        Notes.push_back(std::move(note));
+        Notes.push_back(note);
         ++result.notesRead;
     }
     if (in.ok()) {

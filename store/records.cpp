@@ -10,8 +10,8 @@ TNote::TNote(int32_t id) : Id(id) {
 }
 
 TNote::TNote(int32_t id, TText title, TText category, uint8_t closed, TText body)
-    : Id(id), Title(std::move(title)), Category(std::move(category)), Date(CurrentDateTimeText()),
-      Body(std::move(body)), Closed(closed) {
+    : Id(id), Closed(closed), Title(std::move(title)), Category(std::move(category)),
+      Date(CurrentDateTimeText()), Body(std::move(body)) {
 }
 
 TWriter& TNote::Write(TWriter& out) const {

@@ -11,15 +11,16 @@ class TWriter;
 using TText = std::string;
 
 // One note. Two notes are equal when their ids are equal, whatever their texts.
+// Closed sits beside Id, where it fills what would otherwise be padding before the texts.
 struct TNote {
     int32_t Id = 0;
+    uint8_t Closed = 0;
     TText Title;
     TText Category;
     TText Date;
     TText Body; // line breaks are CR LF
-    uint8_t Closed = 0;
 
-    TNote();                 // id 0, category "None", dated now
+    TNote();                    // id 0, category "None", dated now
     explicit TNote(int32_t id); // a key for lookups by id: texts empty, not dated
     TNote(int32_t id, TText title, TText category, uint8_t closed, TText body); // dated now
 

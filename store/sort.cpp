@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 // The notes are sorted by keys taken once from each note into one array, never by comparing
@@ -13,73 +18,126 @@
 
 namespace {
 
-// One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
-// past the end) and, above its position, how many key bytes are left from those eight on,
-// counted up to 9 ("more than eight"). Ordering by (chunk, rest) is the byte order of the
-// texts, a shorter text before a longer one with the same bytes, then the position. The key
-// itself travels with the item, so reading its next bytes touches nothing else.
-struct Item {
-    uint64_t chunk;
-    uint64_t rest;
-    std::string_view key;
+// The sort's working arrays. A large one is asked to be backed by huge pages where the system
+// allows it: a million notes' items otherwise fill thousands of small pages, each faulted in on
+// first touch, which costs a large share of the sort. Elements are left uninitialised until
+// written, as every one is written before it is read.
+template <typename T> struct SortAllocator {
+    using value_type = T;
+    static constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+    SortAllocator() = default;
+    template <typename U> SortAllocator(const SortAllocator<U>&) {}
+
+    static bool large(std::size_t n) { return n * sizeof(T) >= 4 * HugePage; }
+
+    T* allocate(std::size_t n) {
+        if (!large(n))
+            return std::allocator<T>().allocate(n);
+        const std::size_t bytes = (n * sizeof(T) + HugePage - 1) / HugePage * HugePage;
+        void* const p = std::aligned_alloc(HugePage, bytes);
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (large(n))
+            std::free(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const SortAllocator&) const = default;
 };
 
-bool operator<(const Item& a, const Item& b) {
-    return a.chunk != b.chunk ? a.chunk < b.chunk : a.rest < b.rest;
-}
+template <typename T> using SortVector = std::vector<T, SortAllocator<T>>;
+
+// One note being sorted by a text key: the next eight bytes of its key (big-endian, zero
+// past the end), where the rest of the key lies and how many bytes it has from those eight on,
+// and the note's position. Ordering by (chunk, bytes left counted up to 9 = "more than eight",
+// position) is the byte order of the texts, a shorter text before a longer one with the same
+// bytes, then the position. The key itself travels with the item, so reading its next bytes
+// touches nothing else; 24 bytes an item.
+struct Item {
+    uint64_t chunk;
+    const char* key;
+    uint32_t left;
+    uint32_t position;
+};
 
 constexpr uint64_t More = 9;
 
-// The eight bytes of the key from `depth` on, big-endian; bytes past the key's end read as zero.
-uint64_t loadChunk(std::string_view key, std::size_t depth) {
-    if (depth >= key.size())
-        return 0;
-    const std::size_t left = key.size() - depth;
+uint64_t leftUpToMore(const Item& item) {
+    return std::min<uint64_t>(item.left, More);
+}
+
+uint64_t rest(const Item& item) {
+    return leftUpToMore(item) << 32 | item.position;
+}
+
+bool operator<(const Item& a, const Item& b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : rest(a) < rest(b);
+}
+
+// The first eight bytes of the `left` bytes at `key`, big-endian; bytes past the end read as
+// zero.
+uint64_t loadChunk(const char* key, std::size_t left) {
     uint64_t chunk = 0;
     if (left >= 8) {
-        std::memcpy(&chunk, key.data() + depth, 8);
+        std::memcpy(&chunk, key, 8);
         if constexpr (std::endian::native == std::endian::little)
             chunk = __builtin_bswap64(chunk);
         return chunk;
     }
     for (std::size_t i = 0; i < 8; ++i)
-        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[depth + i]) : 0u);
+        chunk = chunk << 8 | (i < left ? static_cast<unsigned char>(key[i]) : 0u);
     return chunk;
 }
 
-// The item of note i, whose key is `key`, read from byte `depth` on.
-Item itemOf(std::string_view key, uint32_t i, std::size_t depth) {
-    const uint64_t left = key.size() > depth ? std::min<uint64_t>(key.size() - depth, More) : 0;
-    return {loadChunk(key, depth), left << 32 | i, key};
+// The item of note i, whose key is `key`.
+Item itemOf(std::string_view key, uint32_t i) {
+    return {loadChunk(key.data(), key.size()), key.data(), uint32_t(key.size()), i};
 }
 
-uint32_t position(const Item& item) {
-    return uint32_t(item.rest);
+// The item read on from eight bytes further into its key.
+Item nextChunk(const Item& item) {
+    const uint32_t left = item.left - 8;
+    return {loadChunk(item.key + 8, left), item.key + 8, left, item.position};
 }
 
 // Sorts the notes' text keys; returns the positions in their new order. A most-significant-
 // digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
 // of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
 // agrees costs one count and no move. Small runs are finished by comparison, ties by position.
-std::vector<uint32_t> sortTexts(std::vector<Item> items) {
+std::vector<uint32_t> sortTexts(SortVector<Item> items) {
     const std::size_t n = items.size();
-    std::vector<Item> scratch(n);
+    SortVector<Item> scratch(n);
 
     // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
     struct Run {
-        std::size_t first, last, depth;
+        std::size_t first, last;
         int digit;
     };
     const auto digitOf = [](const Item& item, int digit) -> std::size_t {
-        return digit == 8 ? std::size_t(item.rest >> 32)
+        return digit == 8 ? std::size_t(leftUpToMore(item))
                           : std::size_t(item.chunk >> (56 - 8 * digit)) & 0xFF;
     };
-    std::vector<Run> runs{{0, n, 0, 0}};
+    std::vector<Run> runs{{0, n, 0}};
     // Items equal in every byte so far whose keys go on: their next eight bytes decide.
-    const auto goOn = [&](std::size_t first, std::size_t last, std::size_t depth) {
-        for (std::size_t i = first; i != last; ++i)
-            items[i] = itemOf(items[i].key, position(items[i]), depth + 8);
-        runs.push_back({first, last, depth + 8, 0});
+    // The keys lie scattered over the heap: asking for a key's bytes a few items ahead lets
+    // their reads overlap instead of waiting for each in turn.
+    constexpr std::size_t Ahead = 16;
+    const auto goOn = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i != last; ++i) {
+            if (i + Ahead < last)
+                __builtin_prefetch(items[i + Ahead].key + 8);
+            items[i] = nextChunk(items[i]);
+        }
+        runs.push_back({first, last, 0});
     };
     while (!runs.empty()) {
         const Run run = runs.back();
@@ -93,10 +151,10 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
             std::sort(first, last);
             for (Item* a = first; a != last;) {
                 Item* b = a + 1;
-                while (b != last && a->chunk == b->chunk && a->rest >> 32 == b->rest >> 32)
+                while (b != last && a->chunk == b->chunk && leftUpToMore(*a) == leftUpToMore(*b))
                     ++b;
-                if (b - a > 1 && a->rest >> 32 == More)
-                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()), run.depth);
+                if (b - a > 1 && leftUpToMore(*a) == More)
+                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()));
                 a = b;
             }
             continue;
@@ -116,9 +174,9 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
         if (whole != count.end()) {
             // One bucket: nothing moves.
             if (digit < 8)
-                runs.push_back({run.first, run.last, run.depth, digit + 1});
+                runs.push_back({run.first, run.last, digit + 1});
             else if (std::size_t(whole - count.begin()) == More)
-                goOn(run.first, run.last, run.depth);
+                goOn(run.first, run.last);
             continue;
         }
         std::array<std::size_t, 256> start{};
@@ -135,52 +193,47 @@ std::vector<uint32_t> sortTexts(std::vector<Item> items) {
             if (count[d] < 2)
                 continue;
             if (digit < 8)
-                runs.push_back({start[d], start[d] + count[d], run.depth, digit + 1});
+                runs.push_back({start[d], start[d] + count[d], digit + 1});
             else if (d == More)
-                goOn(start[d], start[d] + count[d], run.depth);
+                goOn(start[d], start[d] + count[d]);
         }
     }
     std::vector<uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = position(items[i]);
+        order[i] = items[i].position;
     return order;
+}
+
+// Whether the notes are in order already, as they are when loaded from a file saved in that
+// order: then nothing is allocated for the sort. Unsorted notes usually show it at once.
+template <typename KeyOf> bool inOrder(const TNoteList& notes, KeyOf keyOf) {
+    return std::is_sorted(notes.begin(), notes.end(),
+                          [&](const TNote& a, const TNote& b) { return keyOf(a) < keyOf(b); });
 }
 
 // Takes one text of every note, and its first eight bytes; the texts are read in place, as the
 // notes do not change while they are sorted. An empty result when the notes are in order.
 template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& notes, TextOf textOf) {
-    std::vector<Item> items;
-    items.reserve(notes.size());
-    bool inOrder = true;
-    std::string_view previous;
-    for (const TNote& note : notes) {
-        const std::string_view text = textOf(note);
-        items.push_back(itemOf(text, uint32_t(items.size()), 0));
-        if (inOrder && text < previous)
-            inOrder = false;
-        previous = text;
-    }
-    if (inOrder)
+    if (inOrder(notes, [&](const TNote& n) { return std::string_view(textOf(n)); }))
         return {};
+    SortVector<Item> items;
+    items.reserve(notes.size());
+    for (const TNote& note : notes)
+        items.push_back(itemOf(textOf(note), uint32_t(items.size())));
     return sortTexts(std::move(items));
 }
 
 // Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;
 // sorted by a stable radix sort on the id's bytes. Empty when already in order.
 std::vector<uint32_t> sortById(const TNoteList& notes) {
-    const std::size_t n = notes.size();
-    std::vector<uint64_t> items;
-    items.reserve(n);
-    bool inOrder = true;
-    int32_t previous = INT32_MIN;
-    for (const TNote& note : notes) {
-        items.push_back(uint64_t(uint32_t(note.Id) ^ 0x80000000u) << 32 | items.size());
-        inOrder = inOrder && note.Id >= previous;
-        previous = note.Id;
-    }
-    if (inOrder)
+    if (inOrder(notes, [](const TNote& n) { return n.Id; }))
         return {};
-    std::vector<uint64_t> scratch(n);
+    const std::size_t n = notes.size();
+    SortVector<uint64_t> items;
+    items.reserve(n);
+    for (const TNote& note : notes)
+        items.push_back(uint64_t(uint32_t(note.Id) ^ 0x80000000u) << 32 | items.size());
+    SortVector<uint64_t> scratch(n);
     for (int shift = 32; shift < 64; shift += 8) {
         std::array<std::size_t, 256> count{};
         for (const uint64_t item : items)

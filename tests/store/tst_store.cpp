@@ -102,6 +102,45 @@ private Q_SLOTS:
         QCOMPARE(d.FindNote(0), nullptr);
     }
 
+    // Notes handed out by a lookup stay where they are, with their texts, while notes over
+    // several thousand are added, removed (their room taken again by later notes) and sorted.
+    void notesKeepTheirPlaceWhileTheListChanges() {
+        TData d;
+        const auto title = [](int id) {
+            return "note " + std::to_string(id) + std::string(std::size_t(id % 40), 'x');
+        };
+        for (int id = 1; id <= 2500; ++id)
+            d.Notes.push_back(TNote(id, title(id), "Work", uint8_t(id % 2), "body"));
+        const std::vector<int> kept{1, 1024, 1025, 2048, 2500};
+        std::vector<TNote*> held;
+        for (const int id : kept)
+            held.push_back(d.FindNote(id));
+        for (const int id : {2, 1500, 2049, 2499})
+            QCOMPARE(d.Notes.removeAll(TNote(id)), std::size_t(1));
+        for (int id = 2501; id <= 3100; ++id)
+            d.Notes.push_back(TNote(id, title(id), "Home", 0, std::string(100, 'b')));
+        d.SortChoice = [] {
+            return TData::SortTitle;
+        };
+        d.SortNotes();
+        QCOMPARE(d.Notes.size(), std::size_t(3096));
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            QCOMPARE(d.FindNote(kept[i]), held[i]);
+            QCOMPARE(held[i]->Title, title(kept[i]));
+            QCOMPARE(held[i]->Closed, uint8_t(kept[i] % 2));
+        }
+        for (const int id : {2, 1500, 2049, 2499})
+            QCOMPARE(d.FindNote(id), nullptr);
+        QCOMPARE(d.FindNote(2501)->Title, title(2501));
+        QCOMPARE(d.FindNote(3100)->Body, std::string(100, 'b'));
+        QVERIFY(std::is_sorted(d.Notes.begin(), d.Notes.end(),
+                               [](const TNote& a, const TNote& b) { return a.Title < b.Title; }));
+        d.Notes.clear();
+        QVERIFY(d.Notes.empty());
+        d.Notes.push_back(TNote(7, "after", "", 0, ""));
+        QCOMPARE(d.FindNote(7)->Title, std::string("after"));
+    }
+
     void categories() {
         TData d;
         d.AddCategory(TCategory("Work"));
