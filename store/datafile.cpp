@@ -281,9 +281,7 @@ TLoadResult TData::Load() {
         Categories.push_back(std::move(category));
         ++result.categoriesRead;
     }
-    // The buffer note keeps its texts' room from one record to the next; the list takes a copy,
-    // whose texts get exactly the room they need (a text assigned into an empty string would
-    // get room for at least 30 bytes).
+    // Each note is read into texts of exactly their size and moved into the list.
     TNote note(0);
     for (int32_t i = 0; i < notes && in.ok(); ++i) {
         note.Read(in);
@@ -294,7 +292,7 @@ TLoadResult TData::Load() {
         }
         if (note.Id > LastId)
             LastId = note.Id;
-        Notes.push_back(note);
+        Notes.push_back(std::move(note));
         ++result.notesRead;
     }
     if (in.ok()) {

@@ -110,7 +110,13 @@ TReader& TReader::readText(TText& text) {
         fail(Fault::NoTerminator);
         return *this;
     }
-    text.assign(bytes, static_cast<const char*>(zero));
+    const auto length = std::size_t(static_cast<const char*>(zero) - bytes);
+    // A text with too little room gets a string of exactly its size: assigning would round the
+    // room up, and a loaded note would carry the slack for the whole run.
+    if (length <= text.capacity())
+        text.assign(bytes, length);
+    else
+        text = TText(bytes, length);
     m_offset += 2 + n;
     return *this;
 }
