@@ -76,6 +76,9 @@ public:
     // replaces a file that Load could not read.
     TLoadResult Load();
     TSaveResult Save();
+    // The store in the data file's form: the header (version 13 and the counts), every category,
+    // every note. Changes nothing.
+    void WriteRecords(TWriter& out) const;
 
     // Beside the data file while a save writes it; one left by a killed save is removed by the
     // next.
@@ -120,7 +123,7 @@ private:
     void remember(const std::string& path, const TFileIdentity* identity);
     TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
     TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);
-    void writeRecords(TWriter& out);
+    THeader fileHeader() const;
 };
 
 extern TData* Data;

@@ -313,11 +313,16 @@ TLoadResult TData::Load() {
     return result;
 }
 
-void TData::writeRecords(TWriter& out) {
-    Header.Version = 13;
-    Header.NoteCount = int32_t(Notes.size());
-    Header.CategoryCount = int32_t(Categories.size());
-    Header.Write(out);
+THeader TData::fileHeader() const {
+    THeader header = Header;
+    header.Version = 13;
+    header.NoteCount = int32_t(Notes.size());
+    header.CategoryCount = int32_t(Categories.size());
+    return header;
+}
+
+void TData::WriteRecords(TWriter& out) const {
+    fileHeader().Write(out);
     for (const TCategory& category : Categories)
         category.Write(out);
     for (const TNote& note : Notes)
@@ -380,6 +385,7 @@ TSaveResult TData::Save() {
             m_damagedPending = false;
         }
     }
+    Header = fileHeader();
     return write(result, target, exists, exists ? unsigned(st.st_mode & 07777) : 0u);
 }
 
@@ -409,7 +415,7 @@ TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool e
         return fail(errorText(error));
     };
     TWriter out(file.get());
-    writeRecords(out);
+    WriteRecords(out);
     if (!out.flush()) {
         ::unlink(temp.c_str());
         return fail(out.error());
@@ -455,7 +461,7 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
     const std::string damage = " (the file was being rewritten in place, since its folder takes "
                                "no new file, and may now be incomplete)";
     TWriter out(file.get());
-    writeRecords(out);
+    WriteRecords(out);
     if (!out.flush())
         return fail(out.error() + damage);
     const off_t end = ::lseek(file.get(), 0, SEEK_CUR);

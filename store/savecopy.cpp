@@ -41,16 +41,8 @@ TSaveResult SaveCopy(const TData& data, const std::string& path) {
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString().toStdString());
-    THeader header = data.Header;
-    header.Version = 13;
-    header.NoteCount = int32_t(data.Notes.size());
-    header.CategoryCount = int32_t(data.Categories.size());
     TWriter out(file.handle());
-    header.Write(out);
-    for (const TCategory& category : data.Categories)
-        category.Write(out);
-    for (const TNote& note : data.Notes)
-        note.Write(out);
+    data.WriteRecords(out);
     if (!out.flush()) {
         file.cancelWriting();
         return fail(out.error());
