@@ -3,6 +3,7 @@
 #include "platform/helpwindow.h"
 #include "platform/text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -131,10 +132,20 @@ void TApplication::Minimized() {
 
 void TApplication::Restore() {
     QWidget* main = MainForm();
-    if (!main || (main->isVisible() && !main->isMinimized()))
+    if (main && (!main->isVisible() || main->isMinimized()))
+        BringToFront();
+}
+
+void TApplication::BringToFront() {
+    QWidget* main = MainForm();
+    if (!main)
         return;
     main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     main->show();
     main->raise();
     main->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }

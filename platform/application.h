@@ -72,8 +72,12 @@ public:
     // The main window reports its minimising here.
     void Minimized();
 
-    // Un-minimises the main window and brings it to the front.
+    // Un-minimises a hidden or minimised main window and brings it to the front; a shown one is
+    // left alone.
     void Restore();
+    // Brings the main window to the front whatever its state, restored from minimised or from
+    // behind the tray icon, with any dialog open over it.
+    void BringToFront();
 
 private:
     void adoptForm(QWidget* form);

@@ -32,10 +32,8 @@ int main(int argc, char* argv[]) {
     case TSingleInstance::Claim::Claimed:
         break;
     }
-    QObject::connect(&instance, &TSingleInstance::Activate, &app, [] {
-        if (MainForm)
-            MainForm->BringToFront();
-    });
+    QObject::connect(&instance, &TSingleInstance::Activate, &app,
+                     [] { Application->BringToFront(); });
 
     // Told to end (a logout, `kill`), the program keeps a change that could not be saved.
     const TEndSignals endSignals([] {

@@ -276,17 +276,6 @@ void TMainForm::KeepPendingChange() {
     }
 }
 
-void TMainForm::BringToFront() {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->raise();
-        modal->activateWindow();
-    }
-}
-
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
     reportLoad(loaded);

@@ -43,9 +43,6 @@ public:
     // program is told to end: saves again, else writes a copy of the notes into the home
     // folder under a free name.
     void KeepPendingChange();
-    // Another start in this folder handed over: the window comes back from the taskbar or the
-    // tray icon and to the front, with any dialog open over it.
-    void BringToFront();
 
     // Note list (ui/listcommands.cpp)
     void CheckBox1Click();

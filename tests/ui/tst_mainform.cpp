@@ -408,7 +408,7 @@ private Q_SLOTS:
         else if (back == QStringLiteral("double-click"))
             Q_EMIT MainForm->RxTrayIcon1->DblClick();
         else
-            MainForm->BringToFront();
+            Application->BringToFront();
         QTRY_VERIFY(MainForm->isVisible());
         QVERIFY(!MainForm->isMinimized());
         QCOMPARE(Data->Notes.size(), std::size_t(3));
