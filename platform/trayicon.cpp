@@ -32,10 +32,6 @@ void TRxTrayIcon::setHint(const QString& hint) {
     m_tray->setToolTip(hint);
 }
 
-QIcon TRxTrayIcon::Icon() const {
-    return m_tray->icon();
-}
-
 void TRxTrayIcon::setIcon(const QIcon& icon) {
     m_tray->setIcon(icon);
     apply();
@@ -44,10 +40,6 @@ void TRxTrayIcon::setIcon(const QIcon& icon) {
 void TRxTrayIcon::setActive(bool active) {
     m_active = active;
     apply();
-}
-
-bool TRxTrayIcon::Visible() const {
-    return m_tray->isVisible();
 }
 
 // An icon without a picture would stand as an empty square, so it waits for its picture.

@@ -19,11 +19,9 @@ public:
 
     QString Hint() const;
     void setHint(const QString& hint);
-    QIcon Icon() const;
     void setIcon(const QIcon& icon);
     bool Active() const { return m_active; }
     void setActive(bool active);
-    bool Visible() const;
 
 Q_SIGNALS:
     // A single activation: a click, or the StatusNotifierItem host's Activate.

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -269,7 +270,10 @@ private Q_SLOTS:
         tray.setIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
         QCOMPARE(tray.Hint(), QStringLiteral("Quillbox 1.3"));
         QVERIFY(tray.Active());
-        QCOMPARE(tray.Visible(), TRxTrayIcon::Available() && !tray.Icon().isNull());
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        const auto* icon = tray.findChild<QSystemTrayIcon*>();
+        QVERIFY(icon);
+        QVERIFY(!icon->isVisible());
     }
 };
 
