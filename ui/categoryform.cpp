@@ -62,8 +62,7 @@ TCategoryForm::TCategoryForm(QWidget* owner) : TForm(owner) {
     BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/delete.svg")));
     BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
     // Whatever escapes a handler is shown in the standard exception display.
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { Application->Guard([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, &TCategoryForm::BitBtn2Click);
 }
 

@@ -52,8 +52,7 @@ TNoteForm::TNoteForm(QWidget* owner) : TForm(owner) {
     BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/ok.svg")));
     BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/cancel.svg")));
     // Whatever escapes a handler is shown in the standard exception display.
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { Application->Guard([this] { BitBtn1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 
