@@ -1,20 +1,19 @@
 #include "output/publish.h"
 
 #include "output/htmltext.h"
+#include "output/listednotes.h"
 #include "output/piecewriter.h"
-#include "platform/screen.h"
-#include "platform/stringgrid.h"
+#include "platform/progress.h"
+#include "store/data.h"
 #include "store/datetime.h"
-#include "store/noteid.h"
-#include "ui/forms.h"
-#include "ui/mainform.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
-#include <vector>
+#include <climits>
 
 namespace {
 
@@ -60,17 +59,6 @@ private:
     bool m_ok = true;
 };
 
-// The notes of the listed rows, in row order; rows whose id cell names no note are left out.
-std::vector<const TNote*> listedNotes(TData& store, const TListedRows& rows) {
-    std::vector<const TNote*> notes;
-    notes.reserve(std::size_t(std::max(rows.rowCount - 1, 0)));
-    for (int row = 1; row < rows.rowCount; ++row)
-        if (const std::optional<std::int32_t> id = NoteIdFromCell(rows.idText(row)))
-            if (const TNote* note = store.FindNote(*id))
-                notes.push_back(note);
-    return notes;
-}
-
 std::string_view statusWord(const TNote& note) {
     return note.IsClosed() ? "Closed" : "Open";
 }
@@ -89,15 +77,15 @@ constexpr std::string_view DetailHeadings =
 
 } // namespace
 
-TListedRows GridRows(const TStringGrid& grid) {
-    return {grid.RowCount(), [&grid](int row) {
-                return grid.Cells(4, row);
-            }};
-}
-
-bool WritePage(TData& store, const TListedRows& rows, const std::string& fileName,
-               const std::string& dateTime, const std::function<bool(std::string_view)>& sink) {
-    const std::vector<const TNote*> notes = listedNotes(store, rows);
+bool WritePage(const TListedNotes& notes, const std::string& fileName, const std::string& dateTime,
+               const std::function<bool(std::string_view)>& sink, const TPageProgress& progress) {
+    const std::size_t count = notes.count();
+    const int total = int(std::min<std::size_t>(count, INT_MAX / 2)) * 2;
+    // Asked every so many notes, so that the question costs nothing beside the writing.
+    const auto goOn = [&](std::size_t done) {
+        return !progress || (done & 255) != 0 ||
+               progress(int(std::min<std::size_t>(done, INT_MAX / 2)), total);
+    };
     const std::string link = PercentEncoded(fileName);
     Page page(sink);
 
@@ -110,7 +98,13 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
     page.line(SummaryHeadings);
     if (!page.line("</tr>"))
         return false;
-    for (int n = 1; const TNote* note : notes) {
+    int n = 1;
+    for (std::size_t row = 0; row < count; ++row) {
+        const TNote* note = notes.note(row);
+        if (!goOn(row))
+            return false;
+        if (!note)
+            continue;
         page.line("<tr>");
         page.line("<td width='10%'>", statusWord(*note), "</td>");
         page.line("<td width='50%'><a href='", link, "#NOTE", n++, "'>", Text{note->Title},
@@ -123,7 +117,13 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
     page.line("</table>");
     page.line("<h2>Detail</h2>");
 
-    for (int n = 1; const TNote* note : notes) {
+    n = 1;
+    for (std::size_t row = 0; row < count; ++row) {
+        const TNote* note = notes.note(row);
+        if (!goOn(count + row))
+            return false;
+        if (!note)
+            continue;
         page.line("<a name='NOTE", n++, "'></a>");
         page.line("<table border='1' width='100%'>");
         page.line("<tr>");
@@ -145,52 +145,63 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
     return page.flush();
 }
 
-std::string PageText(TData& store, const TListedRows& rows, const std::string& fileName,
+std::string PageText(const TListedNotes& notes, const std::string& fileName,
                      const std::string& dateTime) {
     std::string all;
-    WritePage(store, rows, fileName, dateTime, [&all](std::string_view piece) {
+    WritePage(notes, fileName, dateTime, [&all](std::string_view piece) {
         all.append(piece);
         return true;
     });
     return all;
 }
 
-TPublishResult PublishPage(TData& store, const TListedRows& rows, const std::string& path) {
-    THourGlass hourGlass;
+TPublishResult PublishPage(const TListedNotes& notes, const std::string& path) {
     const QString filePath = QString::fromStdString(path);
+    const QFileInfo info(filePath);
+    // A page written beside its place can be given up; one rewritten where it stands (a
+    // writable page in a folder that takes no new file) must be written to the end.
+    const bool beside = !filePath.isEmpty() && QFileInfo(info.absolutePath()).isWritable();
+    const int count = int(std::min<std::size_t>(notes.count(), INT_MAX / 2));
+    TProgress progress(
+        QStringLiteral("Publish Notes"), count * 2,
+        [count](int done) {
+            return QStringLiteral("Publishing the notes: %L1 of %L2")
+                .arg(std::min((done + 1) / 2, count))
+                .arg(count);
+        },
+        beside);
+
     if (filePath.isEmpty())
         return {false, path, "No file name was given."};
     TPublishResult result{
-        true, QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath()).toStdString(), {}};
+        true, QDir::toNativeSeparators(info.absoluteFilePath()).toStdString(), {}};
 
     // Replacing the data file with a page would lose every note at the next start.
     const QString dataFile = QFileInfo(QString::fromLatin1(TData::FileName)).canonicalFilePath();
-    if (!dataFile.isEmpty() && QFileInfo(filePath).canonicalFilePath() == dataFile)
+    if (!dataFile.isEmpty() && info.canonicalFilePath() == dataFile)
         return {false, result.path, "This is the file that holds your notes."};
 
     QSaveFile file(filePath);
-    // A writable page in a folder that takes no new file is rewritten where it stands.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return {false, result.path, file.errorString().toStdString()};
 
-    const std::string fileName = QFileInfo(filePath).fileName().toStdString();
     TPieceWriter writer(file);
-    const bool built = WritePage(store, rows, fileName, CurrentDateTimeText(),
-                                 [&writer](std::string_view piece) { return writer.write(piece); });
-    if (!writer.finish() || !built) {
-        result = {false, result.path, file.errorString().toStdString()};
+    bool cancelled = false;
+    const bool built = WritePage(
+        notes, info.fileName().toStdString(), CurrentDateTimeText(),
+        [&writer](std::string_view piece) { return writer.write(piece); },
+        [&](int done, int) { return !(cancelled = !progress.update(done)); });
+    if (!built)
+        writer.abandon();
+    // The page's last pieces and its sync take a while: the windows stay painted meanwhile.
+    const bool written =
+        writer.finish([&] { cancelled = !progress.update(count * 2) || cancelled; });
+    if (!written || !built || cancelled) {
+        result = {false, result.path, file.errorString().toStdString(), cancelled};
         file.cancelWriting();
     } else if (!file.commit()) {
         result = {false, result.path, file.errorString().toStdString()};
     }
     return result;
-}
-
-TPublishResult TData::PublishHtml(const std::string& path) {
-    if (!MainForm || !MainForm->StringGrid1) {
-        THourGlass hourGlass;
-        return {false, path, "There is no note list to publish."};
-    }
-    return PublishPage(*this, GridRows(*MainForm->StringGrid1), path);
 }

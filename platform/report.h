@@ -21,6 +21,7 @@ inline constexpr int ReportLayoutDpi = 96;
 
 enum TQRBandType { rbPageHeader, rbDetail };
 enum TQRSysDataType { qrsPageNumber };
+enum class TPrintResult { Printed, Cancelled, Failed };
 
 // Anything placed on a band, at a position and size in band coordinates.
 class TQRPrintable : public QObject {
@@ -152,8 +153,6 @@ public:
     int32_t RecordId = 0;
     // How many records the next preparation will have, for its progress; 0 when unknown.
     int ExpectedRecords = 0;
-    // Preparing longer than this shows its progress and lets the user cancel it.
-    int ProgressDelayMs = 500;
 
     void addBand(TQRBand* band) { m_bands.push_back(band); }
 
@@ -165,9 +164,9 @@ public:
     bool Preview();
     // Prints the prepared pages on the report printer, asking for no records.
     void Print();
-    // Draws the prepared pages on `printer` (its page range and copies), one sheet per page;
-    // false when it could not print.
-    bool PrintTo(QPrinter& printer);
+    // Draws the prepared pages on `printer` (its page range and copies), one sheet per page,
+    // showing its progress when it takes a while; with `cancellable`, the user may stop it.
+    TPrintResult PrintTo(QPrinter& printer, bool cancellable = true);
     // Lays the prepared records out again on the report printer's paper as it is now.
     void Relayout();
     void ClearPages();
@@ -198,7 +197,6 @@ private:
         int32_t record;
         float offset;
     };
-    class Progress;
 
     const TQRBand* band(TQRBandType type) const;
     void measurePaper();

@@ -282,6 +282,12 @@ void TStringGrid::setCellSource(TCellSource source) {
     m_model->allChanged();
 }
 
+std::optional<uint32_t> TStringGrid::Item(int row) const {
+    if (row < 0 || row >= m_model->count() || m_model->rows[std::size_t(row)] >= Model::Own)
+        return std::nullopt;
+    return m_model->rows[std::size_t(row)];
+}
+
 int TStringGrid::ColWidths(int col) const {
     return columnWidth(col);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // Appends one row per item, each referring to its item through the cell source.
     void AddItemRows(const std::vector<uint32_t>& items);
     void setCellSource(TCellSource source);
+    // The item a row refers to; none for a row that holds its own cells.
+    std::optional<uint32_t> Item(int row) const;
 
     int ColWidths(int col) const;
     void setColWidths(int col, int width);

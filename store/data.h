@@ -43,13 +43,6 @@ struct TSaveResult {
     bool inPlace = false; // rewritten in place, since its folder takes no new file
 };
 
-// What PublishHtml did.
-struct TPublishResult {
-    bool ok = true;
-    std::string path;
-    std::string error;
-};
-
 // The one note store: every note and category, in memory, mirrored by the data file.
 class TData {
 public:
@@ -97,9 +90,6 @@ public:
 
     // The category pickers (ui/categoryform.cpp).
     void RefreshCategoryPickers();
-
-    // The HTML page of the listed notes, written to the full path given (output/publish.cpp).
-    TPublishResult PublishHtml(const std::string& path);
 
     // What the file was when the store last read or wrote it.
     struct TFileIdentity {

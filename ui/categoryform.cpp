@@ -99,8 +99,10 @@ void TCategoryForm::Memo1KeyPress(char& key) {
     }
     if (!name.empty()) {
         Data->AddCategory(TCategory(name));
-        SaveData();
         Data->RefreshCategoryPickers();
+        Memo1->clear();
+        SaveData();
+        return;
     }
     Memo1->clear();
 }
@@ -116,8 +118,8 @@ void TCategoryForm::BitBtn1Click() {
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     Data->DeleteCategory(TCategory(name));
-    SaveData();
     Data->RefreshCategoryPickers();
+    SaveData();
 }
 
 void TCategoryForm::BitBtn2Click() {

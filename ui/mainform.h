@@ -72,10 +72,10 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
 
-    // Publishing (output/publishcommand.cpp)
+    // Publishing (ui/publishcommand.cpp)
     void Publish1Click();
 
-    // Printing (output/printcommand.cpp)
+    // Printing (ui/printcommand.cpp)
     void Print1Click();
     void ShowPreview();
 

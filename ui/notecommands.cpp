@@ -38,9 +38,9 @@ void TMainForm::Add1Click() {
         refuseNewNote();
         return;
     }
-    SaveData();
     Data->FillGrid();
     StringGrid1->setRow(StringGrid1->RowCount() - 1);
+    SaveData();
 }
 
 void TMainForm::Edit2Click() {
@@ -58,8 +58,8 @@ void TMainForm::Edit2Click() {
     note->Body = NoteForm->Body();
     note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
     note->Category = NoteForm->Category();
-    SaveData();
     Data->FillGrid();
+    SaveData();
 }
 
 void TMainForm::Delete1Click() {
@@ -67,8 +67,8 @@ void TMainForm::Delete1Click() {
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     Data->DeleteSelectedNote();
-    SaveData();
     Data->FillGrid();
+    SaveData();
 }
 
 void TMainForm::Categories1Click() {

@@ -3,6 +3,9 @@
 #include "platform/application.h"
 #include "platform/text.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace {
 bool savePending = false;
 
@@ -49,6 +52,12 @@ void ReportSave(const TSaveResult& result) {
 }
 
 bool SaveData() {
+    // What the user just did is on the screen before a save that takes a while at many notes:
+    // the place of a dialog just closed and the changed list are painted first.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const TSaveResult result = Data->Save();
     ReportSave(result);
     savePending = !result.ok;
