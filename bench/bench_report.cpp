@@ -73,6 +73,7 @@ void listNotes(int count) {
             body += (l ? "\r\n" : "") + sentence(random, 3, 30);
         Data->AddNote(sentence(random, 2, 6), "Work", i % 3 == 0, body);
     }
+    Data->RefreshCategoryPickers();
     MainForm->CheckBox1->setChecked(true);
     MainForm->CheckBox2->setChecked(true);
     Data->FillGrid();

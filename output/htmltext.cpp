@@ -5,6 +5,11 @@
 #include <QUrl>
 
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -66,61 +71,86 @@ std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
-// Appends UTF-8 text with its markup characters replaced, copying the runs between them whole,
-// checking the text's encoding on the way. False, with nothing appended, when it is not UTF-8.
-bool appendUtf8(std::string& out, std::string_view text) {
-    const std::size_t mark = out.size();
+// How many bytes from p on are plain text.
+std::size_t plainRun(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* const start = p;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a markup character or a byte with its high bit set ends the run.
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                  quot = _mm_set1_epi8('"'), apos = _mm_set1_epi8('\''), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, lf)));
+        if (const int stop = _mm_movemask_epi8(markup) | _mm_movemask_epi8(v))
+            return std::size_t(p - start) + std::size_t(__builtin_ctz(unsigned(stop)));
+        p += 16;
+    }
+#endif
+    while (p != end && kinds[*p] == Plain)
+        ++p;
+    return std::size_t(p - start);
+}
+
+char* put(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+// Writes UTF-8 text with its markup characters replaced, copying the runs between them whole,
+// checking the text's encoding on the way. Null when it is not UTF-8.
+char* writeUtf8(char* out, std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     const auto* run = p;
     while (p != end) {
-        while (end - p >= 4 && (kinds[p[0]] | kinds[p[1]] | kinds[p[2]] | kinds[p[3]]) == Plain)
-            p += 4;
-        while (p != end && kinds[*p] == Plain)
-            ++p;
+        p += plainRun(p, end);
         if (p == end)
             break;
         if (kinds[*p] == Markup) {
-            out.append(reinterpret_cast<const char*>(run), std::size_t(p - run));
-            out.append(reference(*p));
+            out = put(out,
+                      std::string_view(reinterpret_cast<const char*>(run), std::size_t(p - run)));
+            out = put(out, reference(*p));
             run = ++p;
         } else if (const std::size_t length = sequenceLength(p, end)) {
             p += length;
         } else {
-            out.resize(mark);
-            return false;
+            return nullptr;
         }
     }
-    out.append(reinterpret_cast<const char*>(run), std::size_t(end - run));
-    return true;
+    return put(out, std::string_view(reinterpret_cast<const char*>(run), std::size_t(end - run)));
 }
 
-// Appends Windows-1252 text as UTF-8, its markup characters replaced.
-void appendWindows1252(std::string& out, std::string_view text) {
+// Writes Windows-1252 text as UTF-8, its markup characters replaced.
+char* writeWindows1252(char* out, std::string_view text) {
     for (const char byte : text) {
         const auto c = static_cast<unsigned char>(byte);
         if (kinds[c] == Plain) {
-            out.push_back(byte);
+            *out++ = byte;
         } else if (kinds[c] == Markup) {
-            out.append(reference(c));
+            out = put(out, reference(c));
         } else {
             const char16_t u = FromWindows1252(c);
             if (u < 0x800) {
-                out.push_back(char(0xC0 | (u >> 6)));
+                *out++ = char(0xC0 | (u >> 6));
             } else {
-                out.push_back(char(0xE0 | (u >> 12)));
-                out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
             }
-            out.push_back(char(0x80 | (u & 0x3F)));
+            *out++ = char(0x80 | (u & 0x3F));
         }
     }
+    return out;
 }
 
 } // namespace
 
-void AppendHtmlText(std::string& out, std::string_view text) {
-    if (!appendUtf8(out, text))
-        appendWindows1252(out, text);
+char* WriteHtmlText(char* out, std::string_view text) {
+    if (char* end = writeUtf8(out, text))
+        return end;
+    return writeWindows1252(out, text);
 }
 
 std::string PercentEncoded(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 TPieceWriter::TPieceWriter(QIODevice& device) : m_device(device), m_thread([this] { run(); }) {
@@ -56,6 +57,19 @@ bool TPieceWriter::finish(const std::function<void()>& waiting) {
     return !m_failed;
 }
 
+// Writes a piece; on a file, starts its way to the disk at once, so that the disk works while the
+// next pieces are made and the sync at the end finds little left to write.
+bool TPieceWriter::writeOut(const std::string& piece) {
+    const auto size = qint64(piece.size());
+    auto* file = qobject_cast<QFileDevice*>(&m_device);
+    const qint64 at = file ? file->pos() : 0;
+    if (m_device.write(piece.data(), size) != size)
+        return false;
+    if (file && file->flush())
+        ::sync_file_range(file->handle(), at, size, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
 void TPieceWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -79,7 +93,7 @@ void TPieceWriter::run() {
         m_pending.pop_front();
         lock.unlock();
         const auto size = qint64(piece.size());
-        const bool ok = m_failed || m_device.write(piece.data(), size) == size;
+        const bool ok = m_failed || writeOut(piece);
         lock.lock();
         if (!ok)
             m_failed = true;

@@ -31,6 +31,7 @@ public:
 
 private:
     void run();
+    bool writeOut(const std::string& piece);
 
     QIODevice& m_device;
     std::mutex m_mutex;

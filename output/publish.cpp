@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -23,45 +24,81 @@ struct Text {
 };
 
 // The page, a line at a time, handed to the sink in pieces of about PieceSize, so that a list
-// of a million notes never needs the whole page in memory.
+// of a million notes never needs the whole page in memory. Written into one buffer that is
+// made once, with room past PieceSize for the line that crosses it.
 class Page {
 public:
     static constexpr std::size_t PieceSize = std::size_t(4) << 20;
 
-    explicit Page(const std::function<bool(std::string_view)>& sink) : m_sink(sink) {
-        m_out.reserve(PieceSize + (PieceSize >> 2));
-    }
+    explicit Page(const std::function<bool(std::string_view)>& sink)
+        : m_sink(sink), m_buffer(PieceSize + (PieceSize >> 2), '\0') {}
 
     // Appends the parts and a line end; false once the sink has refused a piece.
     template <typename... Parts> bool line(const Parts&... parts) {
-        (add(parts), ...);
-        m_out.append("\r\n");
-        return m_out.size() < PieceSize ? m_ok : flush();
+        put(parts..., std::string_view("\r\n"));
+        return next();
     }
+    // Appends the parts, which end in a line end.
+    template <typename... Parts> void put(const Parts&... parts) { (add(parts), ...); }
+    // Hands a piece on once one is full; false once the sink has refused a piece.
+    bool next() { return m_size < PieceSize ? m_ok : flush(); }
 
     bool flush() {
-        if (m_ok && !m_out.empty())
-            m_ok = m_sink(m_out);
-        m_out.clear();
+        if (m_ok && m_size > 0)
+            m_ok = m_sink(std::string_view(m_buffer.data(), m_size));
+        m_size = 0;
         return m_ok;
     }
 
 private:
-    void add(std::string_view markup) { m_out.append(markup); }
-    void add(Text text) { AppendHtmlText(m_out, text.value); }
+    char* room(std::size_t bytes) {
+        if (m_buffer.size() - m_size < bytes)
+            m_buffer.resize(m_size + bytes + (PieceSize >> 2));
+        return m_buffer.data() + m_size;
+    }
+    void add(std::string_view markup) {
+        std::memcpy(room(markup.size()), markup.data(), markup.size());
+        m_size += markup.size();
+    }
+    void add(Text text) {
+        char* at = room(HtmlTextRoom(text.value.size()));
+        m_size += std::size_t(WriteHtmlText(at, text.value) - at);
+    }
     void add(int n) {
-        char digits[16];
-        m_out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        char* at = room(16);
+        m_size += std::size_t(std::to_chars(at, at + 16, n).ptr - at);
     }
 
     const std::function<bool(std::string_view)>& m_sink;
-    std::string m_out;
+    std::string m_buffer;
+    std::size_t m_size = 0;
     bool m_ok = true;
 };
 
-std::string_view statusWord(const TNote& note) {
-    return note.IsClosed() ? "Closed" : "Open";
+// Listed in another order than they were made, the notes lie scattered through memory: the
+// writing asks early for the note some rows ahead, and for its texts once it is near.
+constexpr std::size_t Ahead = 8;
+
+void prefetchAhead(const TListedNotes& notes, std::size_t row, bool body) {
+    if (row + 2 * Ahead < notes.count())
+        if (const TNote* later = notes.note(row + 2 * Ahead)) {
+            __builtin_prefetch(later);
+            __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(later) + 128);
+        }
+    if (row + Ahead >= notes.count())
+        return;
+    const TNote* note = notes.note(row + Ahead);
+    if (!note)
+        return;
+    __builtin_prefetch(note->Title.data());
+    if (body)
+        for (std::size_t at = 0; at < note->Body.size() && at < 512; at += 64)
+            __builtin_prefetch(note->Body.data() + at);
 }
+
+// Open, then closed.
+constexpr std::string_view StatusWords[] = {"Open", "Closed"};
 
 constexpr std::string_view SummaryHeadings =
     "<td bgcolor='#0000FF'><font color='#FFFFFF'><strong>Status</strong></td>"
@@ -98,47 +135,50 @@ bool WritePage(const TListedNotes& notes, const std::string& fileName, const std
     page.line(SummaryHeadings);
     if (!page.line("</tr>"))
         return false;
+    // A note's rows are its texts between the same markup every time, the markup of each stretch
+    // put together once.
+    const auto row = [&link](std::string_view status) {
+        return "<tr>\r\n<td width='10%'>" + std::string(status) +
+               "</td>\r\n<td width='50%'><a href='" + link + "#NOTE";
+    };
+    const std::string summaryRow[] = {row(StatusWords[0]), row(StatusWords[1])};
+    const auto detail = [](std::string_view status) {
+        return "'></a>\r\n<table border='1' width='100%'>\r\n<tr>\r\n" +
+               std::string(DetailHeadings) + "\r\n</tr>\r\n<tr>\r\n<td width='10%'>" +
+               std::string(status) + "</td>\r\n<td width='50%'>";
+    };
+    const std::string detailHead[] = {detail(StatusWords[0]), detail(StatusWords[1])};
+
     int n = 1;
-    for (std::size_t row = 0; row < count; ++row) {
-        const TNote* note = notes.note(row);
-        if (!goOn(row))
+    for (std::size_t at = 0; at < count; ++at) {
+        prefetchAhead(notes, at, false);
+        const TNote* note = notes.note(at);
+        if (!goOn(at))
             return false;
         if (!note)
             continue;
-        page.line("<tr>");
-        page.line("<td width='10%'>", statusWord(*note), "</td>");
-        page.line("<td width='50%'><a href='", link, "#NOTE", n++, "'>", Text{note->Title},
-                  "</a></td>");
-        page.line("<td width='20%'>", Text{note->Category}, "</td>");
-        page.line("<td width='20%'>", Text{note->Date}, "</td>");
-        if (!page.line("</tr>"))
+        page.put(summaryRow[note->IsClosed()], n++, "'>", Text{note->Title},
+                 "</a></td>\r\n<td width='20%'>", Text{note->Category}, "</td>\r\n<td width='20%'>",
+                 Text{note->Date}, "</td>\r\n</tr>\r\n");
+        if (!page.next())
             return false;
     }
     page.line("</table>");
     page.line("<h2>Detail</h2>");
 
     n = 1;
-    for (std::size_t row = 0; row < count; ++row) {
-        const TNote* note = notes.note(row);
-        if (!goOn(count + row))
+    for (std::size_t at = 0; at < count; ++at) {
+        prefetchAhead(notes, at, true);
+        const TNote* note = notes.note(at);
+        if (!goOn(count + at))
             return false;
         if (!note)
             continue;
-        page.line("<a name='NOTE", n++, "'></a>");
-        page.line("<table border='1' width='100%'>");
-        page.line("<tr>");
-        page.line(DetailHeadings);
-        page.line("</tr>");
-        page.line("<tr>");
-        page.line("<td width='10%'>", statusWord(*note), "</td>");
-        page.line("<td width='50%'>", Text{note->Title}, "</td>");
-        page.line("<td width='20%'>", Text{note->Category}, "</td>");
-        page.line("<td width='20%'>", Text{note->Date}, "</td>");
-        page.line("</tr>");
-        page.line("<tr>");
-        page.line("<td colspan='4'>", Text{note->Body}, "</td>");
-        page.line("</table>");
-        if (!page.line("<hr>"))
+        page.put("<a name='NOTE", n++, detailHead[note->IsClosed()], Text{note->Title},
+                 "</td>\r\n<td width='20%'>", Text{note->Category}, "</td>\r\n<td width='20%'>",
+                 Text{note->Date}, "</td>\r\n</tr>\r\n<tr>\r\n<td colspan='4'>", Text{note->Body},
+                 "</td>\r\n</table>\r\n<hr>\r\n");
+        if (!page.next())
             return false;
     }
     page.line("</html>");
