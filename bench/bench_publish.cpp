@@ -2,7 +2,7 @@
 // run. The program is started as start-up starts it; the notes are listed by the note list's
 // own fill, every note listed, sorted by title so that the rows meet the notes scattered through
 // memory. Bodies are short (about 200 bytes) or realistic (50 to 2,000 bytes, about 540 on
-// average, a category in three written in Windows-1252 by the program this one succeeds).
+// average, half the categories written in Windows-1252 by the program this one succeeds).
 // `ratio` is publishing's wall time over the baseline's: the same number of bytes written to a
 // temporary file, synced and renamed over the last (QSaveFile), as a page is written.
 #include "output/publish.h"

@@ -162,7 +162,9 @@ public:
     // Prepares, then hands the pages to the report printer's preview hook; the pages are
     // discarded when it returns. False when the preparation was cancelled.
     bool Preview();
-    // Prints the prepared pages on the report printer, asking for no records.
+    // Prints the prepared pages on the report printer, asking for no records. A file is
+    // written beside its place and put there once whole: a print cancelled or failed leaves
+    // none of it, and a file of that name as it was.
     void Print();
     // Draws the prepared pages on `printer` (its page range and copies), one sheet per page,
     // showing its progress when it takes a while; with `cancellable`, the user may stop it.
