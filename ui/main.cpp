@@ -10,9 +10,25 @@
 #include <QDir>
 #include <QIcon>
 
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 
+namespace {
+bool running = false;
+
+// Qt ends the process with exit(1) when the display connection breaks (the X server or the
+// compositor went away): the notes are kept on the way out, without touching a window.
+void keepAtExit() {
+    if (running && MainForm)
+        MainForm->KeepAtEnd(false);
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
+    // failed save, instead of ending the run in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);
@@ -35,17 +51,20 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &TSingleInstance::Activate, &app,
                      [] { Application->BringToFront(); });
 
-    // Told to end (a logout, `kill`), the program keeps a change that could not be saved.
+    // Told to end (a logout, `kill`, Ctrl+C), the program keeps what is not yet saved.
     const TEndSignals endSignals([] {
         if (MainForm)
-            MainForm->KeepPendingChange();
+            MainForm->KeepAtEnd();
     });
 
+    std::atexit(keepAtExit);
     try {
         StartUp();
         MainForm->show();
+        running = true;
         if (!endSignals.Ended())
             app.exec();
+        running = false;
     } catch (const std::exception& e) {
         Application->ShowException(e.what());
     }

@@ -3,12 +3,15 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qrprinter.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
 #include "store/savecopy.h"
 #include "ui/aboutform.h"
 #include "ui/forms.h"
+#include "ui/keptnotes.h"
+#include "ui/noteform.h"
 #include "ui/savecommand.h"
 
 #include <QApplication>
@@ -26,6 +29,8 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
@@ -127,6 +132,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     connect(
         qApp, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
+    connect(
+        qApp, &QGuiApplication::saveStateRequest, this,
+        [this](QSessionManager& manager) { SaveState(manager); }, Qt::DirectConnection);
 }
 
 TMainForm::~TMainForm() {
@@ -166,10 +174,11 @@ void TMainForm::changeEvent(QEvent* event) {
 
 // Closing the main window ends the run, even while the help window stays open.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool canClose = false;
-    if (Application)
+    // After a session's end has kept the notes, its own closing of the windows asks nothing.
+    bool canClose = m_sessionEnded;
+    if (!canClose && Application)
         Application->Guard([&] { FormCloseQuery(canClose); });
-    else
+    else if (!canClose)
         FormCloseQuery(canClose);
     if (!canClose) {
         event->ignore();
@@ -244,41 +253,119 @@ bool TMainForm::savePendingCopy() {
 }
 
 void TMainForm::CommitData(QSessionManager& manager) {
-    if (!SavePending())
+    const bool typing = m_keepEditor && NoteForm && NoteForm->isVisible() && NoteForm->Modified();
+    if (!typing && !SavePending())
         return;
     if (manager.allowsInteraction()) {
-        bool canClose = false;
-        FormCloseQuery(canClose);
-        manager.release();
-        if (!canClose)
+        bool canClose = !typing || askAboutTypedNote();
+        if (canClose)
+            FormCloseQuery(canClose);
+        // Cancelling while the interaction lasts is what tells the session manager.
+        if (canClose)
+            manager.release();
+        else
             manager.cancel();
         return;
     }
-    KeepPendingChange();
+    KeepAtEnd();
+    m_sessionEnded = true;
 }
 
-void TMainForm::KeepPendingChange() {
-    if (!SavePending())
-        return;
-    if (Data->Save().ok) {
-        ForgetPendingSave();
-        return;
+bool TMainForm::askAboutTypedNote() {
+    QMessageBox box(NoteForm);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(windowTitle());
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("The desktop session is ending while a note is open in the "
+                               "editor.\n\nKeep the note, discard it, or cancel the logout?"));
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep Note"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepNote"));
+    QPushButton* discard =
+        box.addButton(QStringLiteral("&Discard Note"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("DiscardNote"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel Logout"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelLogout"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == keep) {
+        if (takeTypedNote()) {
+            SaveData();
+            Data->FillGrid();
+        }
+    } else if (box.clickedButton() != discard) {
+        return false;
     }
-    const QDir home = QDir::home();
-    for (int n = 1; n <= 1000; ++n) {
-        const QString name = n == 1 ? QStringLiteral("Quillbox unsaved notes.dat")
-                                    : QStringLiteral("Quillbox unsaved notes-%1.dat").arg(n);
-        if (QFileInfo::exists(home.filePath(name)))
-            continue;
-        if (SaveCopy(*Data, QFile::encodeName(home.filePath(name)).toStdString()).ok)
-            ForgetPendingSave();
-        return;
+    NoteForm->setModalResult(mrCancel);
+    return true;
+}
+
+std::optional<QString> TMainForm::takeTypedNote() {
+    if (!m_keepEditor || !NoteForm || !NoteForm->isVisible() || !NoteForm->Modified())
+        return std::nullopt;
+    const QString title = ToQString(NoteForm->Title());
+    const std::function<bool()> keep = std::exchange(m_keepEditor, nullptr);
+    if (!keep())
+        return std::nullopt;
+    return title;
+}
+
+void TMainForm::KeepAtEnd(bool windowsUsable) {
+    if (!windowsUsable)
+        Screen->Apply = nullptr;
+    const std::optional<QString> typed = takeTypedNote();
+    KeepPendingChange(typed.has_value());
+    if (typed) {
+        RecordKeptNote(*typed);
+        std::fprintf(stderr, "Quillbox: the note \"%s\", open in the editor, was kept.\n",
+                     typed->toLocal8Bit().constData());
+        if (windowsUsable) {
+            NoteForm->setModalResult(mrCancel);
+            Data->FillGrid();
+        }
     }
+}
+
+void TMainForm::KeepPendingChange(bool changed) {
+    if (!changed && !SavePending())
+        return;
+    QString copy;
+    const TSaveResult result = SaveKeeping(copy);
+    if (result.ok)
+        return;
+    // Nowhere else to say it: the next start tells, and the log keeps it meanwhile.
+    const QByteArray where =
+        copy.isEmpty() ? QByteArrayLiteral("no copy could be written either; the change is lost")
+                       : "they are kept in " + QFile::encodeName(copy);
+    std::fprintf(stderr, "Quillbox: the notes could not be saved to %s (%s); %s\n",
+                 result.path.c_str(), result.error.c_str(), where.constData());
+}
+
+void TMainForm::SaveState(QSessionManager& manager) {
+    // The data file is the current folder's: the restart must come back to it. Both the
+    // command and the session property say where, for managers that honour either.
+    const QString folder = QDir::currentPath();
+    QStringList command = manager.restartCommand();
+    if (command.isEmpty())
+        command.append(QString());
+    command[0] = QCoreApplication::applicationFilePath();
+    const qsizetype at = command.indexOf(QStringLiteral("--folder"));
+    if (at >= 0)
+        command.remove(at, std::min<qsizetype>(2, command.size() - at));
+    command << QStringLiteral("--folder") << folder;
+    manager.setRestartCommand(command);
+    manager.setManagerProperty(QStringLiteral("CurrentDirectory"), folder);
 }
 
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
     reportLoad(loaded);
+    if (const QString kept = EarlierRunsKept(); !kept.isEmpty()) {
+        // Also for a start by the session manager, whose log may be all that is read.
+        std::fprintf(stderr, "Quillbox: %s\n", kept.toLocal8Bit().constData());
+        Application->MessageBox(kept, QStringLiteral("Unsaved Notes Kept"),
+                                MB_OK | MB_ICONINFORMATION);
+    }
     Data->RefreshCategoryPickers();
     Data->FillGrid();
     Panel2Resize();

@@ -256,3 +256,58 @@ def main(cases):
         return 1
     print("PASS: %s" % sys.argv[1])
     return 0
+
+
+class SessionManager:
+    """A small XSMP session manager of our own (smserver, built beside the program) on a
+    desktop: programs started after it join its session. It prints its clients' events as lines
+    and takes commands (see smserver.cpp)."""
+
+    def __init__(self, desktop):
+        helper = os.environ.get("QUILLBOX_SMSERVER")
+        check(helper and os.path.exists(helper), "the session manager helper (QUILLBOX_SMSERVER)")
+        self.desktop = desktop
+        self.proc = desktop.spawn([helper], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.lines = []
+        self._pending = b""
+        line = self._read(20)
+        check(line and line.startswith("SESSION_MANAGER="), "the session manager to listen")
+        desktop.env["SESSION_MANAGER"] = line.split("=", 1)[1]
+
+    def _read(self, timeout):
+        # Read from the descriptor itself: a buffered reader would hide lines from select().
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self._pending:
+            ready, _, _ = select.select([self.proc.stdout], [], [],
+                                        max(0.0, deadline - time.monotonic()))
+            if not ready:
+                return None
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            if not chunk:
+                return None
+            self._pending += chunk
+        line, self._pending = self._pending.split(b"\n", 1)
+        return line.decode()
+
+    def send(self, command):
+        self.proc.stdin.write((command + "\n").encode())
+        self.proc.stdin.flush()
+
+    def expect(self, prefix, timeout=20.0):
+        """The next event starting with `prefix`, skipping others (all are kept in lines)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            line = self._read(max(0.0, deadline - time.monotonic()))
+            if line is None:
+                break
+            self.lines.append(line)
+            if line.startswith(prefix):
+                return line
+        raise Failure("timed out waiting for the session event %r; saw %r" % (prefix, self.lines))
+
+    def property(self, name):
+        """The last value the client set for a session property, as its words."""
+        for line in reversed(self.lines):
+            if line.startswith("property %s " % name):
+                return line.split(" ")[2:]
+        return None
