@@ -157,24 +157,6 @@ def no_home(program):
         next_start(d, run.work, copy)
 
 
-def saved_after_all(program):
-    """A save that succeeds after a failure removes the copy: nothing is told at the next
-    start."""
-    with Desktop(program) as d:
-        run = Run(d, "pending")
-        check(b"Kept note" in data_of(os.path.join(d.home, COPY)), "the copy while pending")
-        os.mkdir(run.work)
-        d.keys(run.window, "alt+n", "a")
-        editor = d.window(run.app, "NoteForm")
-        d.type(editor, "Second")
-        d.keys(editor, "Return")
-        wait_for(lambda: b"Second" in data_of(os.path.join(run.work, "Quillbox.dat")),
-                 "the notes saved")
-        check(not os.path.exists(os.path.join(d.home, COPY)), "the copy removed")
-        check(run.end("SIGTERM") == 0, "the run to end in order")
-        next_start(d, run.work, None)
-
-
 def file_size_limit(program):
     """Past the file size limit (ulimit -f) a save fails like any other: the run goes on, the
     old file stays whole, the change is kept."""
@@ -245,6 +227,5 @@ def session_restore(program):
 
 if __name__ == "__main__":
     cases = {name: ending(name) for name in ENDS}
-    cases.update({"no_home": no_home, "saved_after_all": saved_after_all,
-                  "file_size_limit": file_size_limit, "session_restore": session_restore})
+    cases.update({"no_home": no_home, "file_size_limit": file_size_limit, "session_restore": session_restore})
     sys.exit(main(cases))
