@@ -12,6 +12,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,14 @@
 namespace {
 
 std::vector<SmsConn> clients;
+// The listening socket's path: removed when the test ends this manager.
+char socketPath[256] = {};
+
+void onTerm(int) {
+    if (socketPath[0])
+        ::unlink(socketPath);
+    ::_exit(0);
+}
 std::vector<IceConn> connections;
 
 void say(const std::string& line) {
@@ -171,6 +180,12 @@ int main() {
         std::fprintf(stderr, "smserver: no local transport\n");
         return 1;
     }
+    const std::size_t colon = address.find(':');
+    if (colon != std::string::npos)
+        // An abstract socket ("@/tmp/...") has its file beside it for the other transport.
+        std::snprintf(socketPath, sizeof socketPath, "%s",
+                      address.c_str() + colon + 1 + (address[colon + 1] == '@' ? 1 : 0));
+    std::signal(SIGTERM, onTerm);
     say("SESSION_MANAGER=" + address);
 
     std::string input;
@@ -187,7 +202,7 @@ int main() {
             char buffer[256];
             const ssize_t n = ::read(0, buffer, sizeof buffer);
             if (n <= 0)
-                return 0;
+                onTerm(0);
             input.append(buffer, std::size_t(n));
             std::size_t end;
             while ((end = input.find('\n')) != std::string::npos) {

@@ -52,7 +52,7 @@ class Run:
             app.send_signal(getattr(signal, how))
             return d.exited(app)
         if how == "X server gone":
-            d.procs[0].kill()
+            d.procs[0].terminate()
             return d.exited(app)
         if how == "logout":
             self.sm.send("shutdown none")
