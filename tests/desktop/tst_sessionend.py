@@ -98,6 +98,9 @@ def next_start(d, work, told):
 # ("data": the data file, "copy": the copy in the home folder, "": nowhere, by the user's choice)
 ENDS = {
     "failure_shown_sigterm": ("failure shown", "SIGTERM", 0, "copy"),
+    # An end that runs no code of the program (as a compositor's end can be): the copy was
+    # written before the message.
+    "failure_shown_sigkill": ("failure shown", "SIGKILL", -9, "copy"),
     "failure_shown_logout": ("failure shown", "logout", 0, "copy"),
     "failure_shown_logout_cancelled": ("failure shown", "logout, Escape", None, "copy"),
     "pending_sigint": ("pending", "SIGINT", 0, "copy"),
