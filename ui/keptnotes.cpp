@@ -36,11 +36,9 @@ QString dataFolder() {
 
 // The records of one folder share a name that a start there finds without reading them all.
 QString recordPrefix() {
-    const QByteArray hash = QCryptographicHash::hash(dataFolder().toUtf8(),
-                                                     QCryptographicHash::Sha1)
-                                .toHex()
-                                .left(16);
-    return QStringLiteral(".quillbox-kept-%1-").arg(QString::fromLatin1(hash));
+    const QByteArray hash =
+        QCryptographicHash::hash(dataFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral(".quillbox-kept-%1").arg(QString::fromLatin1(hash));
 }
 
 // The runtime folder only when it is the user's own and private: a copy of the notes is no one
@@ -64,8 +62,9 @@ QStringList places() {
 
 QString freeName(const QDir& dir, const QString& base, const QString& suffix, bool numberFirst) {
     for (int n = 1; n <= 1000; ++n) {
-        const QString name = n == 1 && !numberFirst ? base + suffix
-                                                    : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
+        const QString name = n == 1 && !numberFirst
+                                 ? base + suffix
+                                 : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
         if (!QFileInfo::exists(dir.filePath(name)))
             return dir.filePath(name);
     }
@@ -104,8 +103,7 @@ bool writeRecord(const QString& folder) {
 } // namespace
 
 QString KeepNotesCopy() {
-    if (!kept.copy.isEmpty() &&
-        SaveCopy(*Data, QFile::encodeName(kept.copy).toStdString()).ok) {
+    if (!kept.copy.isEmpty() && SaveCopy(*Data, QFile::encodeName(kept.copy).toStdString()).ok) {
         writeRecord(QFileInfo(kept.copy).absolutePath());
         return kept.copy;
     }
@@ -153,7 +151,7 @@ QString EarlierRunsKept() {
     for (const QString& place : places()) {
         const QDir dir(place);
         const QStringList names =
-            dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+            dir.entryList({prefix + QStringLiteral("-*")}, QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString& name : names) {
             const QString path = dir.filePath(name);
             if (path == kept.record)
@@ -186,19 +184,19 @@ QString EarlierRunsKept() {
                                          "notes\n%2")
                               .arg(note, QDir::toNativeSeparators(copy)));
             if (copyThere)
-                told.append(QStringLiteral("A change to the notes in this folder could not be saved "
-                                           "to the data file when Quillbox last ran here. The "
-                                           "notes, with that change, are kept in\n%1\n\nTo use "
-                                           "them, quit Quillbox and put that file in place of\n%2\n"
-                                           "To stop this message, move or delete the copy.")
-                                .arg(QDir::toNativeSeparators(copy),
-                                     QDir::toNativeSeparators(dataFile)));
+                told.append(
+                    QStringLiteral("A change to the notes in this folder could not be saved "
+                                   "to the data file when Quillbox last ran here. The "
+                                   "notes, with that change, are kept in\n%1\n\nTo use "
+                                   "them, quit Quillbox and put that file in place of\n%2\n"
+                                   "To stop this message, move or delete the copy.")
+                        .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(dataFile)));
             // A kept note is told once; a copy while it exists.
             if (!copyThere)
                 QFile::remove(path);
             else if (!note.isEmpty())
-                writeText(path, lines.value(0) + QLatin1Char('\n') + copyLine + copy +
-                                    QLatin1Char('\n'));
+                writeText(path,
+                          lines.value(0) + QLatin1Char('\n') + copyLine + copy + QLatin1Char('\n'));
         }
     }
     return told.join(QStringLiteral("\n\n"));

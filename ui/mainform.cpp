@@ -253,7 +253,7 @@ bool TMainForm::savePendingCopy() {
 }
 
 void TMainForm::CommitData(QSessionManager& manager) {
-    const bool typing = m_keepEditor && NoteForm && NoteForm->isVisible() && NoteForm->Modified();
+    const bool typing = typingNote();
     if (!typing && !SavePending())
         return;
     if (manager.allowsInteraction()) {
@@ -300,8 +300,12 @@ bool TMainForm::askAboutTypedNote() {
     return true;
 }
 
+bool TMainForm::typingNote() const {
+    return m_keepEditor && NoteForm && NoteForm->isVisible() && NoteForm->Modified();
+}
+
 std::optional<QString> TMainForm::takeTypedNote() {
-    if (!m_keepEditor || !NoteForm || !NoteForm->isVisible() || !NoteForm->Modified())
+    if (!typingNote())
         return std::nullopt;
     const QString title = ToQString(NoteForm->Title());
     const std::function<bool()> keep = std::exchange(m_keepEditor, nullptr);

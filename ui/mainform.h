@@ -101,6 +101,8 @@ private:
     // Runs the note editor; while it is open, `keep` is how a note typed there is taken into
     // the notes, by OK or by the end of the run. Returns whether OK took it.
     bool editNote(std::function<bool()> keep);
+    // Whether the editor is open on a note and shows a change.
+    bool typingNote() const;
     // Takes the note being typed into the notes when the editor shows a change; its title.
     std::optional<QString> takeTypedNote();
     // Asks, with the session's leave, whether to keep the note being typed, discard it, or

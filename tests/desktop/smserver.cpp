@@ -56,7 +56,8 @@ void interactDone(SmsConn, SmPointer, Bool cancel) {
     say("interact-done cancel=" + std::to_string(cancel ? 1 : 0));
 }
 
-void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
+void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {
+}
 
 void phase2Request(SmsConn conn, SmPointer) {
     SmsSaveYourselfPhase2(conn);
@@ -107,13 +108,12 @@ void getProperties(SmsConn conn, SmPointer) {
     SmsReturnProperties(conn, 0, nullptr);
 }
 
-Status newClient(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks,
-                 char**) {
+Status newClient(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char**) {
     clients.push_back(conn);
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
             SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
-            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask |
-            SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
+            SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     callbacks->register_client.callback = registerClient;
     callbacks->interact_request.callback = interactRequest;
     callbacks->interact_done.callback = interactDone;
@@ -157,8 +157,7 @@ void command(const std::string& line) {
 
 int main() {
     char error[256] = {};
-    if (!SmsInitialize("quillbox-test", "1.0", newClient, nullptr, anyHost, sizeof error,
-                       error)) {
+    if (!SmsInitialize("quillbox-test", "1.0", newClient, nullptr, anyHost, sizeof error, error)) {
         std::fprintf(stderr, "smserver: %s\n", error);
         return 1;
     }
