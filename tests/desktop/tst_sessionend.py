@@ -116,6 +116,10 @@ ENDS = {
 }
 
 
+# Cases whose next start is followed by one more.
+REPEATED = ("failure_shown_sigterm", "typing_sigterm")
+
+
 def ending(name):
     state, how, code, kept = ENDS[name]
 
@@ -137,11 +141,15 @@ def ending(name):
             if how == "X server gone":
                 d._start_x()
             if kept == "copy":
-                next_start(d, run.work, os.path.join(d.home, COPY))
+                told = os.path.join(d.home, COPY)
             elif kept == "data" and how != "logout, Return":
-                next_start(d, run.work, "Kept note")
+                told = "Kept note"
             else:
-                next_start(d, run.work, None)
+                told = None
+            next_start(d, run.work, told)
+            if name in REPEATED:
+                # A copy is told while it is there; a note saved with the others, once.
+                next_start(d, run.work, told if kept == "copy" else None)
     return case
 
 
