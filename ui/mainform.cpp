@@ -256,19 +256,29 @@ void TMainForm::CommitData(QSessionManager& manager) {
     const bool typing = typingNote();
     if (!typing && !SavePending())
         return;
-    if (manager.allowsInteraction()) {
-        bool canClose = !typing || askAboutTypedNote();
-        if (canClose)
-            FormCloseQuery(canClose);
-        // Cancelling while the interaction lasts is what tells the session manager.
-        if (canClose)
-            manager.release();
-        else
-            manager.cancel();
+    // A change that could not be saved is an error the user must hear of, also where the session
+    // lets programs speak of errors only; a note being typed is asked about with leave to ask.
+    const bool mayAsk = manager.allowsInteraction();
+    if (!mayAsk && !(SavePending() && manager.allowsErrorInteraction())) {
+        KeepAtEnd();
+        m_sessionEnded = true;
         return;
     }
-    KeepAtEnd();
-    m_sessionEnded = true;
+    bool canClose = true;
+    if (typing && mayAsk) {
+        canClose = askAboutTypedNote();
+    } else if (typing && takeTypedNote()) {
+        // Part of the change asked about next.
+        NoteForm->setModalResult(mrCancel);
+        Data->FillGrid();
+    }
+    if (canClose)
+        FormCloseQuery(canClose);
+    // Cancelling while the interaction lasts is what tells the session manager.
+    if (canClose)
+        manager.release();
+    else
+        manager.cancel();
 }
 
 bool TMainForm::askAboutTypedNote() {

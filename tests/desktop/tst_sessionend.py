@@ -59,9 +59,10 @@ class Run:
             self.sm.expect("save-done")
             self.sm.send("die")
             return d.exited(app)
-        # A logout with leave to ask, answered with the keys `how` names after "logout, ".
-        answer = how.split(", ", 1)[1]
-        self.sm.send("shutdown any")
+        # A logout with leave to ask anything, or to tell of errors only ("logout errors"),
+        # answered with the keys `how` names after the comma.
+        kind, answer = how.split(", ", 1)
+        self.sm.send("shutdown errors" if kind == "logout errors" else "shutdown any")
         self.sm.expect("interact-request")
         self.sm.send("interact")
         question = wait_for(lambda: [w for w in d.windows(app, TITLE) if w != self.window],
@@ -103,6 +104,8 @@ ENDS = {
     "failure_shown_sigkill": ("failure shown", "SIGKILL", -9, "copy"),
     "failure_shown_logout": ("failure shown", "logout", 0, "copy"),
     "failure_shown_logout_cancelled": ("failure shown", "logout, Escape", None, "copy"),
+    "failure_shown_logout_errors_cancelled": ("failure shown", "logout errors, Escape", None,
+                                              "copy"),
     "pending_sigint": ("pending", "SIGINT", 0, "copy"),
     "pending_sigquit": ("pending", "SIGQUIT", 0, "copy"),
     "pending_sighup": ("pending", "SIGHUP", 0, "copy"),
