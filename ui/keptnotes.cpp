@@ -145,6 +145,7 @@ void RecordKeptNote(const QString& title) {
 
 QString EarlierRunsKept() {
     startFolder = QDir::currentPath();
+    kept = {};
     const QString prefix = recordPrefix();
     const QString dataFile = QDir(startFolder).filePath(QString::fromLatin1(TData::FileName));
     QStringList told;
@@ -154,8 +155,6 @@ QString EarlierRunsKept() {
             dir.entryList({prefix + QStringLiteral("-*")}, QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString& name : names) {
             const QString path = dir.filePath(name);
-            if (path == kept.record)
-                continue;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
