@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -359,6 +358,12 @@ void TMainForm::SaveState(QSessionManager& manager) {
     // The data file is the current folder's: the restart must come back to it. Both the
     // command and the session property say where, for managers that honour either.
     const QString folder = QDir::currentPath();
+    // A folder removed under the run has no path any more: no restart then, rather than one
+    // that shows another folder's notes.
+    if (folder.isEmpty()) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        return;
+    }
     QStringList command = manager.restartCommand();
     if (command.isEmpty())
         command.append(QString());

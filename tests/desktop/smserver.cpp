@@ -89,9 +89,13 @@ void closeConnection(SmsConn conn, SmPointer, int count, char** reasons) {
 void setProperties(SmsConn, SmPointer, int count, SmProp** props) {
     for (int i = 0; i < count; ++i) {
         std::string line = std::string("property ") + props[i]->name;
+        // A number (the restart style hint) as its digits.
+        const bool number = std::strcmp(props[i]->type, SmCARD8) == 0;
         for (int v = 0; v < props[i]->num_vals; ++v)
-            line += " " + std::string(static_cast<const char*>(props[i]->vals[v].value),
-                                      std::size_t(props[i]->vals[v].length));
+            line +=
+                number ? " " + std::to_string(*static_cast<unsigned char*>(props[i]->vals[v].value))
+                       : " " + std::string(static_cast<const char*>(props[i]->vals[v].value),
+                                           std::size_t(props[i]->vals[v].length));
         say(line);
         SmFreeProperty(props[i]);
     }

@@ -230,6 +230,20 @@ def session_restore(program):
         again.terminate()
         d.exited(again)
 
+        # A folder removed under the run: the program asks not to be restarted (RestartNever).
+        gone = d.path("gone")
+        os.mkdir(gone)
+        app = d.quillbox(gone)
+        d.window(app)
+        sm.expect("registered")
+        sm.expect("save-done")
+        shutil.rmtree(gone)
+        sm.send("checkpoint")
+        sm.expect("save-done")
+        check(sm.property("RestartStyleHint") == ["3"], "no restart for a folder that is gone")
+        app.terminate()
+        d.exited(app)
+
         os.rename(work, work + "-moved")
         declined = subprocess.run(restart, cwd=d.home, env=d.env, capture_output=True,
                                   text=True, timeout=30)
