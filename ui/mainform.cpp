@@ -173,8 +173,9 @@ void TMainForm::changeEvent(QEvent* event) {
 
 // Closing the main window ends the run, even while the help window stays open.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // After a session's end has kept the notes, its own closing of the windows asks nothing.
-    bool canClose = m_sessionEnded;
+    // After a session's end has kept the notes, its own closing of the windows asks nothing;
+    // the user's (the close box, File > Exit) asks again, as the logout was then cancelled.
+    bool canClose = m_sessionEnded && !event->spontaneous();
     if (!canClose && Application)
         Application->Guard([&] { FormCloseQuery(canClose); });
     else if (!canClose)
@@ -424,6 +425,7 @@ void TMainForm::ApplicationMinimize() {
 }
 
 void TMainForm::Exit1Click() {
+    m_sessionEnded = false;
     close();
 }
 

@@ -54,6 +54,18 @@ class Run:
         if how == "X server gone":
             d.procs[0].terminate()
             return d.exited(app)
+        if how == "logout cancelled elsewhere":
+            # Another program cancels the logout: the change is pending still, and closing the
+            # window asks about it.
+            self.sm.send("shutdown none")
+            self.sm.expect("save-done")
+            self.sm.send("cancelled")
+            time.sleep(1)
+            check(app.poll() is None, "the program still running after the cancelled logout")
+            d.keys(self.window, "alt+F4")
+            wait_for(lambda: [w for w in d.windows(app, TITLE) if w != self.window],
+                     "the question about the unsaved change")
+            return None
         if how == "logout":
             self.sm.send("shutdown none")
             self.sm.expect("save-done")
@@ -106,6 +118,7 @@ ENDS = {
     "failure_shown_logout_cancelled": ("failure shown", "logout, Escape", None, "copy"),
     "failure_shown_logout_errors_cancelled": ("failure shown", "logout errors, Escape", None,
                                               "copy"),
+    "pending_logout_cancelled_elsewhere": ("pending", "logout cancelled elsewhere", None, "copy"),
     "pending_sigint": ("pending", "SIGINT", 0, "copy"),
     "pending_sigquit": ("pending", "SIGQUIT", 0, "copy"),
     "pending_sighup": ("pending", "SIGHUP", 0, "copy"),
