@@ -131,6 +131,9 @@ class tst_ExitPrompt : public QObject {
         QVERIFY(SavePending());
     }
 
+    // The text of the last failure message addNote answered.
+    static inline QString lastFailure;
+
     static void addNote(const QString& title) {
         support::Box failure;
         support::whenModal(QStringLiteral("TNoteForm"), [&](QWidget* w) {
@@ -140,6 +143,7 @@ class tst_ExitPrompt : public QObject {
             form->BitBtn1->click();
         });
         MainForm->Add1Click();
+        lastFailure = failure.text;
         QCOMPARE(failure.shown, 1);
         QCOMPARE(failure.caption, QStringLiteral("Save Failed"));
     }
@@ -270,6 +274,7 @@ private Q_SLOTS:
         QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit"}));
         MainForm->KeepPendingChange();
         addNote(QStringLiteral("Second"));
+        QVERIFY2(lastFailure.contains(homeCopy()), qPrintable(lastFailure));
         MainForm->KeepPendingChange();
         QVERIFY(SavePending());
         QCOMPARE(QDir(m_home->path()).entryList(QDir::Files),
