@@ -53,6 +53,8 @@ class Run:
             return d.exited(app)
         if how == "X server gone":
             d.procs[0].terminate()
+            # Gone for good before another server may take a display number.
+            d.procs[0].wait(20)
             return d.exited(app)
         if how == "logout cancelled elsewhere":
             # Another program cancels the logout: the change is pending still, and closing the
