@@ -1,5 +1,5 @@
 # lintian over the built Debian package: no error and no warning. Information tags are printed
-# for the log; those kept are explained in cmake/Packaging.cmake.
+# for the log; any kept must be explained in cmake/Packaging.cmake.
 file(GLOB debs ${DEB_DIR}/*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)
