@@ -9,10 +9,11 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/stage" "$work/data" "$work/home"
+mkdir -m 700 "$work/runtime"
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/quillbox >/dev/null
 
 cd "$work/data"
-HOME="$work/home" QT_QPA_PLATFORM=xcb "$work/stage/opt/quillbox/bin/quillbox" >"$work/program.log" 2>&1 &
+HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$work/stage/opt/quillbox/bin/quillbox" >"$work/program.log" 2>&1 &
 program=$!
 trap 'kill $program 2>/dev/null || true' EXIT
 
