@@ -22,7 +22,10 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("A small desktop notes tracker. The notes live in Quillbox.dat in the "
                        "current directory.\nAny other argument is ignored."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, which would print nothing more.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption folder(
         QStringLiteral("folder"),
@@ -33,7 +36,7 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     // parse(), not process(): an unknown option is no error, the program ignores its arguments.
     parser.parse(arguments);
     const bool wantsVersion = parser.isSet(version);
-    const bool wantsHelp = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
+    const bool wantsHelp = parser.isSet(help);
     if (!wantsVersion && !wantsHelp) {
         if (!parser.isSet(folder))
             return std::nullopt;
@@ -42,7 +45,8 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
         const QByteArray path = QFile::encodeName(parser.value(folder));
         if (::chdir(path.constData()) == 0)
             return std::nullopt;
-        std::fprintf(stderr, "Quillbox: the notes' folder \"%s\" cannot be opened (%s).\n",
+        std::fprintf(stderr, "Quillbox: the notes' folder \"%s\" cannot be opened (%s).
+",
                      path.constData(), std::strerror(errno));
         return 1;
     }

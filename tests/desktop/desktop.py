@@ -265,7 +265,8 @@ class SessionManager:
 
     def __init__(self, desktop):
         helper = os.environ.get("QUILLBOX_SMSERVER")
-        check(helper and os.path.exists(helper), "the session manager helper (QUILLBOX_SMSERVER)")
+        check(helper and os.path.exists(helper),
+              "the session manager helper (QUILLBOX_SMSERVER): %s" % helper)
         self.desktop = desktop
         self.proc = desktop.spawn([helper], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.lines = []
