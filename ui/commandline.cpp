@@ -45,8 +45,7 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
         const QByteArray path = QFile::encodeName(parser.value(folder));
         if (::chdir(path.constData()) == 0)
             return std::nullopt;
-        std::fprintf(stderr, "Quillbox: the notes' folder \"%s\" cannot be opened (%s).
-",
+        std::fprintf(stderr, "Quillbox: the notes' folder \"%s\" cannot be opened (%s).\n",
                      path.constData(), std::strerror(errno));
         return 1;
     }
