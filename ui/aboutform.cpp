@@ -10,8 +10,6 @@ TAboutForm::TAboutForm(QWidget* owner) : TForm(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("AboutForm"));
     setFixedSize(239, 150);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
 
     QPalette face = Memo1->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));

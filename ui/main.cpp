@@ -1,3 +1,4 @@
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "ui/commandline.h"
 #include "ui/endsignals.h"
@@ -15,15 +16,18 @@
 int main(int argc, char* argv[]) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
+    const TActivationToken launcherToken = TActivationToken::FromEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    // Wayland compositors and docks find the window's icon and name through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
     Application = new TApplication(&app);
 
     // The data file lives in the current directory: one running copy per folder, claimed
     // before anything is read.
     TSingleInstance instance(QDir::currentPath());
-    switch (instance.ClaimFolder()) {
+    switch (instance.ClaimFolder(launcherToken)) {
     case TSingleInstance::Claim::HandedOver:
         return 0;
     case TSingleInstance::Claim::InUse:
@@ -33,7 +37,7 @@ int main(int argc, char* argv[]) {
         break;
     }
     QObject::connect(&instance, &TSingleInstance::Activate, &app,
-                     [] { Application->BringToFront(); });
+                     [](const TActivationToken& token) { Application->BringToFront(token); });
 
     // Told to end (a logout, `kill`), the program keeps a change that could not be saved.
     const TEndSignals endSignals([] {
@@ -44,6 +48,9 @@ int main(int argc, char* argv[]) {
     try {
         StartUp();
         MainForm->show();
+        // Qt hands the compositor the launcher's token only when the program asks for the
+        // focus; on X11 it ends the launcher's start-up notification itself.
+        ActivateWindow(MainForm, {launcherToken.Wayland, {}});
         if (!endSignals.Ended())
             app.exec();
     } catch (const std::exception& e) {
