@@ -276,6 +276,21 @@ class Desktop:
                     if o["role"] == role and o["name"] == name]
         return wait_for(found, "a %s named %r" % (role, name), timeout)[0]
 
+    def press(self, role, name, within=""):
+        """Presses a control as a screen reader would; within: the path of its window."""
+        def control():
+            return [o for o in self.accessible_tree() if o["role"] == role and
+                    o["name"] == name and o["path"].startswith(within)]
+        target = wait_for(control, "a %s named %r" % (role, name))[0]
+        self.accessible("do", "Quillbox", target["path"], "Press")
+
+    def window_path(self, title):
+        """The accessible path of the program's window with that title."""
+        def window():
+            return [o for o in self.accessible_tree() if "." not in o["path"] and
+                    o["name"] == title]
+        return wait_for(window, "a window named %r" % title)[0]["path"]
+
     def folder(self, name):
         """A new folder in the desktop's temporary folder that the program may write."""
         path = self.path(name)

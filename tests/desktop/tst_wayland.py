@@ -41,22 +41,6 @@ def view(d, name, proc):
                              and v.get("pid") == proc.pid], "a window named %r" % name)[0]
 
 
-def press(d, role, name, within=""):
-    """Presses the control as a screen reader would; within: the path of its window."""
-    def control():
-        return [o for o in d.accessible_tree() if o["role"] == role and o["name"] == name
-                and o["path"].startswith(within)]
-    target = wait_for(control, "a %s named %r" % (role, name))[0]
-    d.accessible("do", "Quillbox", target["path"], "Press")
-
-
-def window_path(d, title):
-    """The accessible path of the program's window with that title."""
-    def window():
-        return [o for o in d.accessible_tree() if "." not in o["path"] and o["name"] == title]
-    return wait_for(window, "a window named %r" % title)[0]["path"]
-
-
 def owners(program):
     """The editor, the categories dialog and About are children of the main window, and the
     categories dialog's question is a child of the dialog, not of the main window."""
@@ -66,27 +50,27 @@ def owners(program):
         app = d.quillbox(notes, env={"WAYLAND_DEBUG": "client"})
         view(d, TITLE, app)
 
-        press(d, "push button", "Categories")
+        d.press("push button", "Categories")
         view(d, "Categories", app)
-        dialog = window_path(d, "Categories")
+        dialog = d.window_path("Categories")
         work = [o for o in d.accessible_tree() if o["role"] == "list item" and
                 o["name"] == "Work" and o["path"].startswith(dialog + ".")]
         check(work, "the category in the dialog's list")
         d.accessible("do", "Quillbox", work[0]["path"], "Toggle")
-        press(d, "push button", "Delete", dialog + ".")
+        d.press("push button", "Delete", dialog + ".")
         view(d, "Delete Category", app)
-        press(d, "push button", "No", window_path(d, "Delete Category") + ".")
-        press(d, "push button", "Close", dialog + ".")
+        d.press("push button", "No", d.window_path("Delete Category") + ".")
+        d.press("push button", "Close", dialog + ".")
         wait_for(lambda: not [v for v in d.views() if v.get("name") == "Categories"],
                  "the categories dialog to close")
 
-        press(d, "push button", "Add")
-        editor = window_path(d, "NoteForm")
-        press(d, "push button", "Cancel", editor + ".")
+        d.press("push button", "Add")
+        editor = d.window_path("NoteForm")
+        d.press("push button", "Cancel", editor + ".")
 
-        press(d, "menu item", "About...")
-        about = window_path(d, "About")
-        press(d, "push button", "OK", about + ".")
+        d.press("menu item", "About...")
+        about = d.window_path("About")
+        d.press("push button", "OK", about + ".")
         wait_for(lambda: not [v for v in d.views() if v.get("name") == "About"],
                  "About to close")
 
