@@ -11,6 +11,7 @@ import pwd
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,11 +46,13 @@ def wait_for(predicate, what, timeout=20.0):
 
 
 class Desktop:
-    def __init__(self, program, tray=False, wayland=False, accessibility=False, env=None):
+    def __init__(self, program, tray=False, wayland=False, accessibility=False, env=None,
+                 framebuffer=False):
         self.program = program
         self.procs = []
         self.tmp = tempfile.mkdtemp(prefix="quillbox-desktop-")
         self.wayland = wayland
+        self.framebuffer = framebuffer
         # Who runs the desktop's own processes: sway will not run as root.
         self.user = "nobody" if wayland and os.getuid() == 0 else None
         self.env = dict(os.environ)
@@ -110,8 +113,10 @@ class Desktop:
         for number in numbers:
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
+            # With framebuffer, the screen is also a file in the XWD format (see screenshot).
+            fbdir = ["-fbdir", self.tmp] if self.framebuffer else []
             server = self.spawn(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+                                 "-nolisten", "tcp"] + fbdir, stderr=subprocess.DEVNULL)
             self.env["DISPLAY"] = ":%d" % number
             deadline = time.monotonic() + 20
             while server.poll() is None and time.monotonic() < deadline:
@@ -327,6 +332,28 @@ class Desktop:
     def window(self, proc, name=TITLE, timeout=20.0):
         return wait_for(lambda: self.windows(proc, name), "a window named %r" % name,
                         timeout)[0]
+
+    def geometry(self, window):
+        """x, y, width and height of a window on the screen."""
+        out = self.run(["xdotool", "getwindowgeometry", "--shell", str(window)])
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def screenshot(self, window):
+        """The window's pixels as rows of (r, g, b), read from the X server's framebuffer file."""
+        x, y, width, height = self.geometry(window)
+        with open(self.path("Xvfb_screen0"), "rb") as f:
+            screen = f.read()
+        header = struct.unpack(">25I", screen[:100])
+        header_size, bytes_per_line, ncolors = header[0], header[12], header[19]
+        start = header_size + 12 * ncolors
+        rows = []
+        for row in range(y, y + height):
+            line = start + row * bytes_per_line + x * 4
+            pixels = screen[line:line + width * 4]
+            rows.append([(pixels[i + 2], pixels[i + 1], pixels[i])
+                         for i in range(0, len(pixels), 4)])
+        return rows
 
     def client_list(self):
         """The windows a taskbar shows, as the window manager lists them."""
