@@ -27,6 +27,7 @@ function(quillbox_packaging)
     # windows are laid out in, and the SVG plugins that draw the icons.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
     # Those SVG plugins come with libqt6svg6. An ordinary build drops QtSvg from the program's
     # links (it calls nothing of it); a sanitizer build keeps it, and dpkg-shlibdeps names it.
     # Which one it is shows in the built program, which cpack reads before it packs.
