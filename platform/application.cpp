@@ -159,7 +159,9 @@ void TApplication::Minimized() {
 
 void TApplication::Restore() {
     QWidget* main = MainForm();
-    if (main && (!main->isVisible() || main->isMinimized()))
+    // Wayland never says whether a window is minimised: there it is always asked to come back.
+    const bool unknown = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (main && (!main->isVisible() || main->isMinimized() || unknown))
         BringToFront();
 }
 

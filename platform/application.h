@@ -77,7 +77,7 @@ public:
     void Minimized();
 
     // Un-minimises a hidden or minimised main window and brings it to the front; a shown one is
-    // left alone.
+    // left alone, except on Wayland, which never tells whether it is minimised.
     void Restore();
     // Brings the main window to the front whatever its state, restored from minimised or from
     // behind the tray icon, with any dialog open over it, which takes the focus; a launcher's
