@@ -72,15 +72,19 @@ def font(program):
 
 
 def palette(program):
-    """A dark colour scheme still colours the windows, with the program's font."""
-    with Desktop(program, framebuffer=True) as d:
+    """A dark colour scheme still colours the windows, About's text area among them."""
+    with Desktop(program, accessibility=True, framebuffer=True) as d:
         notes = d.folder("notes")
         app = d.quillbox(notes, env=theme(d, 16, "darker"))
         window = d.window(app)
         time.sleep(1.5)
         shot = d.screenshot(window)
-        corner = shot[len(shot) - 2][2]  # the status bar's face
-        check(sum(corner) < 3 * 128, "the theme's dark face, not %r" % (corner,))
+        face = shot[len(shot) - 2][2]  # the status bar
+        check(sum(face) < 3 * 128, "the theme's dark face, not %r" % (face,))
+        d.press("menu item", "About...")
+        about = d.screenshot(d.window(app, "About"))
+        text_area = about[60][5]
+        check(sum(text_area) < 3 * 128, "About's text on the dark face, not %r" % (text_area,))
 
 
 def scale(program):
