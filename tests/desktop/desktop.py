@@ -239,8 +239,14 @@ class Desktop:
             args = ["setpriv", "--reuid=" + user, "--regid=" + user_group(user),
                     "--clear-groups", self.user_copy()]
             env = dict(base)
-            # The suppressions file may lie where that user cannot read it; no tray runs here.
+            # The suppressions file may lie where that user cannot read it: the desktop's own
+            # user gets a copy; another runs no tray and needs none.
             env.pop("LSAN_OPTIONS", None)
+            if user == self.user and "LSAN_OPTIONS" in base:
+                copy = self.path("lsan.supp")
+                shutil.copy(os.path.join(HERE, "lsan.supp"), copy)
+                os.chmod(copy, 0o644)
+                env["LSAN_OPTIONS"] = "suppressions=" + copy
             for name in ("HOME", "XDG_RUNTIME_DIR"):
                 if user == self.user:
                     continue  # the desktop's own
