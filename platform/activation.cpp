@@ -86,9 +86,8 @@ void ActivateWindow(QWidget* window, const TActivationToken& token) {
     xcb_connection_t* c = x11->connection();
     const auto xid = static_cast<xcb_window_t>(window->winId());
     endStartup(c, xid, token.StartupId);
-    const QRegularExpressionMatch time =
-        QRegularExpression(QStringLiteral("_TIME([0-9]+)$"))
-            .match(QString::fromLatin1(token.StartupId));
+    const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("_TIME([0-9]+)$"))
+                                             .match(QString::fromLatin1(token.StartupId));
     if (time.hasMatch())
         activateAt(c, xid, time.captured(1).toUInt());
     xcb_flush(c);
