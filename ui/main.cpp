@@ -1,3 +1,4 @@
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "ui/commandline.h"
 #include "ui/endsignals.h"
@@ -31,15 +32,18 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
+    const TActivationToken launcherToken = TActivationToken::FromEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    // Wayland compositors and docks find the window's icon and name through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
     Application = new TApplication(&app);
 
     // The data file lives in the current directory: one running copy per folder, claimed
     // before anything is read.
     TSingleInstance instance(QDir::currentPath());
-    switch (instance.ClaimFolder()) {
+    switch (instance.ClaimFolder(launcherToken)) {
     case TSingleInstance::Claim::HandedOver:
         return 0;
     case TSingleInstance::Claim::InUse:
@@ -49,7 +53,7 @@ int main(int argc, char* argv[]) {
         break;
     }
     QObject::connect(&instance, &TSingleInstance::Activate, &app,
-                     [] { Application->BringToFront(); });
+                     [](const TActivationToken& token) { Application->BringToFront(token); });
 
     // Told to end (a logout, `kill`, Ctrl+C), the program keeps what is not yet saved.
     const TEndSignals endSignals([] {
@@ -62,6 +66,9 @@ int main(int argc, char* argv[]) {
         StartUp();
         MainForm->show();
         running = true;
+        // Qt hands the compositor the launcher's token only when the program asks for the
+        // focus; on X11 it ends the launcher's start-up notification itself.
+        ActivateWindow(MainForm, {launcherToken.Wayland, {}});
         if (!endSignals.Ended())
             app.exec();
         running = false;

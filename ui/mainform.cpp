@@ -46,6 +46,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxSplitter1->setStretchFactor(0, 1);
     RxSplitter1->setStretchFactor(1, 0);
     RxSplitter1->setSizes({217, 73});
+    RxSplitter1->handle(1)->setAccessibleName(QStringLiteral("Divider of note list and body pane"));
 
     FitToText(Label1);
     FitToText(Label2);
@@ -419,6 +420,12 @@ void TMainForm::reportLoad(const TLoadResult& loaded) {
 }
 
 void TMainForm::ApplicationMinimize() {
+    // A window manager that minimises an open dialog with its owner (openbox) would leave it
+    // out of reach: both come back instead.
+    if (QApplication::activeModalWidget()) {
+        Application->BringToFront();
+        return;
+    }
     // Without a notification area the taskbar button is the only way back: keep it.
     if (RxTrayIcon1 && RxTrayIcon1->Active() && TRxTrayIcon::Available())
         hide();
