@@ -23,12 +23,15 @@ int main(int argc, char* argv[]) {
     // The data file lives in the current directory: one running copy per folder, claimed
     // before anything is read.
     TSingleInstance instance(QDir::currentPath());
-    switch (instance.ClaimFolder()) {
+    const TSingleInstance::Claim claim = instance.ClaimFolder();
+    switch (claim) {
     case TSingleInstance::Claim::HandedOver:
+        ReportHandOver(instance);
         return 0;
     case TSingleInstance::Claim::InUse:
         ReportFolderInUse(instance);
         return 1;
+    case TSingleInstance::Claim::Unguarded:
     case TSingleInstance::Claim::Claimed:
         break;
     }
@@ -43,6 +46,8 @@ int main(int argc, char* argv[]) {
 
     try {
         StartUp();
+        if (claim == TSingleInstance::Claim::Unguarded)
+            RefuseUnguardedSaves(instance);
         MainForm->show();
         if (!endSignals.Ended())
             app.exec();
