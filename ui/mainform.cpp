@@ -279,6 +279,9 @@ void TMainForm::KeepPendingChange() {
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
     reportLoad(loaded);
+    // The notes an interrupted rewrite in place was writing were read whole: written now.
+    if (loaded.unfinished)
+        SaveData();
     Data->RefreshCategoryPickers();
     Data->FillGrid();
     Panel2Resize();

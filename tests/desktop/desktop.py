@@ -22,6 +22,10 @@ class Failure(Exception):
     pass
 
 
+class NotRun(Exception):
+    """A case that cannot run here (it needs root, say): reported by name, never passed."""
+
+
 def user_group(user):
     return grp.getgrgid(pwd.getpwnam(user).pw_gid).gr_name
 
@@ -134,10 +138,29 @@ class Desktop:
         done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
         return done.stdout
 
-    def quillbox(self, folder, user=None):
+    def extra_display(self):
+        """A second X server of this desktop's own, without a window manager: another seat."""
+        for number in range(int(self.env["DISPLAY"][1:]) + 1, 300):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            server = self.spawn(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+            env = dict(self.env, DISPLAY=":%d" % number)
+            deadline = time.monotonic() + 20
+            while server.poll() is None and time.monotonic() < deadline:
+                if subprocess.run(["xprop", "-root"], env=env,
+                                  capture_output=True).returncode == 0:
+                    return ":%d" % number
+                time.sleep(0.1)
+            if server.poll() is None:
+                break
+        raise Failure("no second X server could be started")
+
+    def quillbox(self, folder, user=None, env_changes=None, wrap=None):
         """Starts the program with `folder` as its current directory, as root or as `user` (who
         gets a home and runtime folder of their own); its output goes to a file read by
-        output()."""
+        output(). `env_changes` sets variables (None removes one); `wrap` is a command line
+        the program's own is appended to."""
         log = open(self.path("quillbox-%d.log" % len(self.procs)), "w+")
         args = [self.program]
         env = None
@@ -153,6 +176,15 @@ class Desktop:
                     os.mkdir(folder_of_user, 0o700)
                     shutil.chown(folder_of_user, user, user_group(user))
                 env[name] = folder_of_user
+        if env_changes:
+            env = dict(env or self.env)
+            for name, value in env_changes.items():
+                if value is None:
+                    env.pop(name, None)
+                else:
+                    env[name] = value
+        if wrap:
+            args = wrap + args
         proc = subprocess.Popen(args, cwd=folder, env=env or self.env, stdout=log,
                                 stderr=subprocess.STDOUT)
         self.procs.append(proc)
@@ -254,5 +286,8 @@ def main(cases):
     except Failure as failure:
         print("FAIL: %s: %s" % (sys.argv[1], failure))
         return 1
+    except NotRun as reason:
+        print("NOT RUN: %s: %s" % (sys.argv[1], reason))
+        return 77
     print("PASS: %s" % sys.argv[1])
     return 0
