@@ -502,14 +502,17 @@ TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool e
         return result;
     };
     const std::string temp = target + TempSuffix;
-    ::unlink(temp.c_str());
+    // One left by a killed save, here or on another machine that shares the folder, is removed;
+    // where the folder takes no removal either, it stands for a folder that takes no new file.
+    const bool removable = ::unlink(temp.c_str()) == 0 || errno == ENOENT || errno == EISDIR;
     // A new file gets the usual mode for the user; an existing one keeps its own, set before
     // the rename so that the file never shows another.
     FileDescriptor file(
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
     if (file.get() < 0) {
         const int error = errno;
-        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+        if (exists && (error == EACCES || error == EPERM || error == EROFS ||
+                       (error == EEXIST && !removable)))
             return writeInPlace(result, target);
         return fail("no file can be made beside it as " + fullPath(temp) + " (" + errorText(error) +
                     ")");

@@ -132,20 +132,27 @@ def readonly_folder(program):
         data = os.path.join(notes, "Quillbox.dat")
         with open(data, "wb") as f:
             f.write(struct.pack("<iii", 13, 0, 0))  # no notes, no categories
-        shutil.chown(data, "nobody")
-        first = d.quillbox(notes, user="nobody")
-        window = d.window(first)
-        check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
-              "no lock beside the data file in a folder that takes none")
-        runtime = d.path("xdg_runtime_dir-nobody")
-        check([f for f in os.listdir(runtime) if f.endswith(".lock")],
-              "the lock in the user's runtime folder")
+        user = "nobody" if os.geteuid() == 0 else None
+        if user:
+            shutil.chown(data, user)
+        else:
+            os.chmod(notes, 0o555)
+        try:
+            first = d.quillbox(notes, user=user)
+            window = d.window(first)
+            check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
+                  "no lock beside the data file in a folder that takes none")
+            runtime = d.path("xdg_runtime_dir-nobody") if user else d.env["XDG_RUNTIME_DIR"]
+            check([f for f in os.listdir(runtime) if f.endswith(".lock")],
+                  "the lock in the user's runtime folder")
 
-        second = d.quillbox(notes, user="nobody")
-        code = d.exited(second)
-        check(code == 0, "the second start to hand over, not end with %s:\n%s"
-              % (code, d.output(second)))
-        check(d.windows(first) == [window], "the first copy's window alone")
+            second = d.quillbox(notes, user=user)
+            code = d.exited(second)
+            check(code == 0, "the second start to hand over, not end with %s:\n%s"
+                  % (code, d.output(second)))
+            check(d.windows(first) == [window], "the first copy's window alone")
+        finally:
+            os.chmod(notes, 0o755)
 
 
 def foreign_files(program):
@@ -263,20 +270,23 @@ def private_runtime(program):
     nor block a start: the lock and the socket live in ~/.cache/quillbox, closed to others, and
     nothing is made in a folder another user can reach."""
     other = "nobody" if os.geteuid() == 0 else None
-    rows = [("unset, with another user's folder where Qt would make one", "unset"),
+    # Without root no folder of another user can be made: there the one Qt would use is open to
+    # every user instead.
+    rows = [("unset, with a folder where Qt would make one", "unset"),
             ("another user's", "foreign"),
             ("open to every user", "open")]
     not_run = []
     for label, kind in rows:
-        if kind != "open" and other is None:
+        if kind == "foreign" and other is None:
             not_run.append(label)
             continue
         with Desktop(program) as d:
             notes = d.path("notes")
             os.mkdir(notes)
             hostile = d.path("hostile")
-            os.mkdir(hostile, 0o700 if kind != "open" else 0o777)
-            os.chmod(hostile, 0o700 if kind != "open" else 0o777)
+            mode = 0o777 if kind == "open" or other is None else 0o700
+            os.mkdir(hostile, mode)
+            os.chmod(hostile, mode)
             changes = {"XDG_RUNTIME_DIR": hostile}
             if kind == "unset":
                 tmp = d.path("tmp")
@@ -296,7 +306,7 @@ def private_runtime(program):
                                         args=(listen_at(planted), stop))
             listener.start()
             try:
-                if other:
+                if other and kind != "open":
                     for path in [hostile] + planted:
                         shutil.chown(path, other)
                 before = sorted(os.listdir(hostile))
@@ -350,9 +360,38 @@ def stale_lock_readonly(program):
             os.chmod(notes, 0o755)
 
 
+def no_lock_possible(program):
+    """No runtime folder, and a home where nothing can be made: no lock can keep a second copy
+    off the folder, so the notes are shown and every save is refused, saying why."""
+    with Desktop(program) as d:
+        notes = d.path("notes")
+        os.mkdir(notes)
+        home = d.path("locked-home")
+        os.mkdir(home, 0o755)
+        user = "nobody" if os.geteuid() == 0 else None
+        if user:
+            shutil.chown(notes, user)
+        else:
+            os.chmod(home, 0o555)
+        try:
+            first = d.quillbox(notes, user=user,
+                               env_changes={"XDG_RUNTIME_DIR": None, "HOME": home,
+                                            "XDG_CACHE_HOME": None})
+            window = d.window(first)
+            add_category(d, window, "Home")
+            d.window(first, "Save Failed")
+            said = d.output(first)
+            check("cannot keep a second Quillbox" in said and home in said,
+                  "the reason told, naming the folder that takes no lock:\n" + said)
+            check(not os.path.exists(os.path.join(notes, "Quillbox.dat")), "nothing written")
+        finally:
+            os.chmod(home, 0o755)
+
+
 if __name__ == "__main__":
     sys.exit(main({"handover": handover, "unreachable": unreachable, "stale_lock": stale_lock,
                    "readonly_folder": readonly_folder, "foreign_files": foreign_files,
                    "bind_mount": bind_mount, "other_display": other_display,
                    "private_runtime": private_runtime,
-                   "stale_lock_readonly": stale_lock_readonly}))
+                   "stale_lock_readonly": stale_lock_readonly,
+                   "no_lock_possible": no_lock_possible}))
