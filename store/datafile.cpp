@@ -717,7 +717,8 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
         }
         if (error != 0) {
             if (::fstat(file.get(), &st) == 0 && uint64_t(st.st_size) == had) {
-                if (!journalPath.empty())
+                // Nothing written; a journal still stands for an earlier rewrite cut short.
+                if (!journalPath.empty() && m_journal.empty())
                     ::unlink(journalPath.c_str());
                 const TFileIdentity unchanged = identityOf(st);
                 remember(&unchanged);
