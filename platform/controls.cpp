@@ -135,6 +135,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (OnKeyPress && text.size() == 1 && text[0].unicode() < 0x80) {
         char key = static_cast<char>(text[0].unicode());
         OnKeyPress(key);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
 }
