@@ -37,7 +37,11 @@ expect_answer("${help}" -geometry 100x100 --help)
 
 # Unknown options, Qt's own (-reverse, whose letters hold a v) and file names change nothing: the
 # program is still running when it is stopped.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+# Its lock stays in the build tree.
+file(REMOVE_RECURSE ${WORK}-home)
+file(MAKE_DIRECTORY ${WORK}-home)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${WORK}-home
+    --unset=XDG_RUNTIME_DIR --unset=XDG_CACHE_HOME
     ${PROGRAM} -reverse --no-such-option Quillbox.dat
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 5)
 if(NOT rc MATCHES "timeout")

@@ -8,6 +8,9 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/prefix" "$work/data"
+# The program's lock and settings stay in the work folder.
+mkdir -m 700 "$work/home" "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 cd "$work/data"

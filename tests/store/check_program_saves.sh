@@ -10,6 +10,9 @@ quillbox=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+# The program's lock and settings stay in the work folder.
+mkdir -m 700 "$work/home" "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 program=
 trap '[ -z "$program" ] || kill $program 2>/dev/null || true' EXIT
 
