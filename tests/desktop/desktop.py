@@ -53,7 +53,8 @@ class Desktop:
         self.tmp = tempfile.mkdtemp(prefix="quillbox-desktop-")
         self.env = dict(os.environ)
         for name in ("SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
-                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"):
+                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
+                     "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
             self.env.pop(name, None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
         runtime = self.path("runtime")

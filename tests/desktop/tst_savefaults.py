@@ -18,12 +18,12 @@ def counted(text):
 
 def data_file(categories, notes):
     """A data file of the given category names and (id, title, category, body) notes."""
-    out = struct.pack("<iii", 13, len(notes), len(categories))
-    out += b"".join(counted(c) for c in categories)
+    parts = [struct.pack("<iii", 13, len(notes), len(categories))]
+    parts += [counted(c) for c in categories]
     for note_id, title, category, body in notes:
-        out += struct.pack("<i", note_id) + counted(title) + counted(category)
-        out += counted(b"1/2/2000") + b"\0" + counted(body)
-    return out
+        parts += [struct.pack("<i", note_id), counted(title), counted(category),
+                  counted(b"1/2/2000"), b"\0", counted(body)]
+    return b"".join(parts)
 
 
 def read_whole(path):
@@ -151,5 +151,49 @@ def foreign_link(program):
         check(os.path.islink(link), "the link left in place")
 
 
+def killed_in_place(program):
+    """A save rewriting a large file in place (its folder takes no new file), killed at moments
+    spread over the time it takes: the next start shows every note, and leaves a file that reads
+    whole."""
+    with Desktop(program) as d:
+        notes = d.path("notes")
+        os.mkdir(notes)
+        count = 60000
+        records = [(i, b"Note %d" % i, b"Misc", b"a body of some length, note %d " % i + b"." * 120)
+                   for i in range(1, count + 1)]
+        data = os.path.join(notes, "Quillbox.dat")
+        with open(data, "wb") as f:
+            f.write(data_file([b"Misc"], records))
+        user = "nobody" if os.geteuid() == 0 else None
+        if user:
+            shutil.chown(data, user)
+        else:
+            os.chmod(notes, 0o555)
+        try:
+            for round in range(8):
+                first = d.quillbox(notes, user=user)
+                window = d.window(first, timeout=60)
+                d.keys(window, "alt+n", "c")
+                dialog = categories_dialog(d)
+                time.sleep(0.3)
+                d.type(int(dialog), "Round%d" % round)
+                d.run(["xdotool", "key", "Return"])
+                time.sleep(0.1 * round)
+                first.kill()
+                first.wait()
+                wait_for(lambda: not d.windows(first), "the killed copy's windows gone")
+
+                again = d.quillbox(notes, user=user)
+                d.window(again, timeout=60)
+                found = wait_for(lambda: read_whole(data), "round %d: a file that reads whole "
+                                 "after the next start" % round, 30)
+                check(found[1] == count, "round %d: every note there" % round)
+                again.terminate()
+                d.exited(again)
+        finally:
+            os.chmod(notes, 0o755)
+
+
 if __name__ == "__main__":
-    sys.exit(main({"full_ext2": full_ext2, "foreign_link": foreign_link}))
+    sys.exit(main({"full_ext2": full_ext2, "foreign_link": foreign_link,
+                   "killed_in_place": killed_in_place}))
