@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QWidget>
 
 #include <exception>
@@ -16,6 +17,10 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(QObject* parent) : QObject(parent) {
+    // The program keeps no settings, and Qt's file dialog would keep its last folder and history
+    // in ~/.config/QtProject.conf: Qt's user settings are pointed where no file can be made, so
+    // they are neither read nor written. Within a run the dialog still opens where it was left.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 TApplication::~TApplication() {

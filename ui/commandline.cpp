@@ -18,12 +18,15 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("A small desktop notes tracker. The notes live in Quillbox.dat in the "
                        "current directory.\nAny other argument is ignored."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, which would print nothing more.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     // parse(), not process(): an unknown option is no error, the program ignores its arguments.
     parser.parse(arguments);
     const bool wantsVersion = parser.isSet(version);
-    const bool wantsHelp = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
+    const bool wantsHelp = parser.isSet(help);
     if (!wantsVersion && !wantsHelp)
         return std::nullopt;
 
