@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -45,6 +46,12 @@ std::string oldOrNew(int oldNotes, int newNotes) {
         d.Notes.back().Title != tag + " note " + std::to_string(expected - 1))
         return "the file holds neither store whole";
     return {};
+}
+
+// Mounts made from here on are this test process's alone, and go with it, however it ends.
+bool privateMounts() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 std::string limitFileSize(rlim_t bytes) {
@@ -150,7 +157,8 @@ private Q_SLOTS:
         ScratchDir dir;
         QVERIFY(QDir(dir.path()).mkdir("small"));
         const QByteArray mountPoint = QFile::encodeName(dir.path() + "/small");
-        if (::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        if (!privateMounts() ||
+            ::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP(qPrintable(QStringLiteral("a small file system cannot be mounted here: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         QDir::setCurrent(dir.path() + "/small");
@@ -175,7 +183,8 @@ private Q_SLOTS:
         ScratchDir dir;
         QVERIFY(QDir(dir.path()).mkdir("small"));
         const QByteArray mountPoint = QFile::encodeName(dir.path() + "/small");
-        if (::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+        if (!privateMounts() ||
+            ::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
             QSKIP(qPrintable(QStringLiteral("not run: a small file system cannot be mounted "
                                             "here: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
