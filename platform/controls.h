@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void arrange();
+    void updateTabStop();
 
     int m_columns = 1;
     QButtonGroup* m_group;

@@ -18,10 +18,13 @@
 
 namespace {
 
-// The request names the display of the start that asks, the answer the display of the window
-// brought to the front.
+// "show", then the token's parts and this start's display as name=value, percent-encoded, on one
+// line; the answer is "shown" and the display of the window brought to the front.
 const QByteArray request = QByteArrayLiteral("show");
 const QByteArray answer = QByteArrayLiteral("shown");
+const QByteArray waylandKey = QByteArrayLiteral("xdg-activation-token=");
+const QByteArray startupKey = QByteArrayLiteral("startup-id=");
+const QByteArray displayKey = QByteArrayLiteral("display=");
 
 // How long a later start waits for the running copy, which may be busy loading a large file.
 constexpr int answerMs = 5000;
@@ -44,18 +47,38 @@ QByteArray displayName() {
     return platform.toUtf8();
 }
 
-QByteArray line(const QByteArray& word) {
+QByteArray line(const QByteArray& word, const TActivationToken& token = {}) {
+    QByteArray text = word;
+    if (!token.Wayland.isEmpty())
+        text += ' ' + waylandKey + token.Wayland.toPercentEncoding();
+    if (!token.StartupId.isEmpty())
+        text += ' ' + startupKey + token.StartupId.toPercentEncoding();
     const QByteArray display = displayName();
-    return word + (display.isEmpty() ? QByteArray() : ' ' + display) + '\n';
+    if (!display.isEmpty())
+        text += ' ' + displayKey + display.toPercentEncoding();
+    return text + '\n';
 }
 
-// The word a line starts with, and what follows it.
-std::pair<QByteArray, QByteArray> parse(QByteArray text) {
-    text = text.trimmed();
-    const int space = text.indexOf(' ');
-    if (space < 0)
-        return {text, {}};
-    return {text.left(space), text.mid(space + 1)};
+// The first word of a line, the token and the display it names.
+struct TLine {
+    QByteArray word;
+    TActivationToken token;
+    QByteArray display;
+};
+
+TLine parse(const QByteArray& text) {
+    TLine parsed;
+    const QList<QByteArray> words = text.trimmed().split(' ');
+    parsed.word = words.front();
+    for (const QByteArray& word : words) {
+        if (word.startsWith(waylandKey))
+            parsed.token.Wayland = QByteArray::fromPercentEncoding(word.mid(waylandKey.size()));
+        else if (word.startsWith(startupKey))
+            parsed.token.StartupId = QByteArray::fromPercentEncoding(word.mid(startupKey.size()));
+        else if (word.startsWith(displayKey))
+            parsed.display = QByteArray::fromPercentEncoding(word.mid(displayKey.size()));
+    }
+    return parsed;
 }
 
 } // namespace
@@ -82,10 +105,10 @@ TSingleInstance::TSingleInstance(const QString& folder, QObject* parent) : QObje
 
 TSingleInstance::~TSingleInstance() = default;
 
-TSingleInstance::Claim TSingleInstance::ClaimFolder() {
+TSingleInstance::Claim TSingleInstance::ClaimFolder(const TActivationToken& token) {
     Locked locked = takeLock();
     if (locked == Locked::ByAnother) {
-        if (askRunningCopy())
+        if (askRunningCopy(token))
             return Claim::HandedOver;
         // A copy that did not answer may just have ended: its lock is gone on a second look.
         locked = takeLock();
@@ -118,7 +141,7 @@ TSingleInstance::Locked TSingleInstance::takeLock() {
     return Locked::Impossible;
 }
 
-bool TSingleInstance::askRunningCopy() {
+bool TSingleInstance::askRunningCopy(const TActivationToken& token) {
     const QDeadlineTimer deadline(answerMs);
     QLocalSocket socket;
     // The running copy listens only once it holds its lock: give it a moment.
@@ -130,7 +153,7 @@ bool TSingleInstance::askRunningCopy() {
             return false;
         QThread::msleep(50);
     }
-    socket.write(line(request));
+    socket.write(line(request, token));
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     QByteArray reply;
@@ -138,11 +161,11 @@ bool TSingleInstance::askRunningCopy() {
         reply += socket.readAll();
     if (!reply.endsWith('\n'))
         return false;
-    const auto [word, display] = parse(reply);
-    if (word != answer)
+    const TLine answered = parse(reply);
+    if (answered.word != answer)
         return false;
-    if (!display.isEmpty() && display != displayName())
-        m_otherDisplay = QString::fromUtf8(display);
+    if (!answered.display.isEmpty() && answered.display != displayName())
+        m_otherDisplay = QString::fromUtf8(answered.display);
     return true;
 }
 
@@ -163,8 +186,9 @@ void TSingleInstance::listen() {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine())
                     return;
-                if (parse(socket->readLine()).first == request) {
-                    Q_EMIT Activate();
+                const TLine asked = parse(socket->readLine());
+                if (asked.word == request) {
+                    Q_EMIT Activate(asked.token);
                     socket->write(line(answer));
                 }
                 socket->disconnectFromServer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/activation.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,7 +16,9 @@ class QLockFile;
 // data folder's device and inode: every path to the folder (a link, a bind mount) meets there,
 // no other user can reach them, and nothing stands beside the data file for a sync tool to carry
 // to another machine. A later start in the same folder finds the lock taken and asks the running
-// copy, through that socket, to come to the front instead of opening a second window on the file.
+// copy, through that socket, to come to the front instead of opening a second window on the file,
+// and hands it the launcher's activation token, which the desktop wants to see before it lets the
+// running window take the focus.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,9 +33,9 @@ public:
     explicit TSingleInstance(const QString& folder, QObject* parent = nullptr);
     ~TSingleInstance() override;
 
-    // Takes the folder, or hands over to the copy that holds it. A lock left behind by a
-    // process that has ended is taken over.
-    Claim ClaimFolder();
+    // Takes the folder, or hands over to the copy that holds it, with this start's token. A lock
+    // left behind by a process that has ended is taken over.
+    Claim ClaimFolder(const TActivationToken& token = {});
 
     // The folder as the user knows it (symbolic links resolved).
     QString Folder() const { return m_folder; }
@@ -42,13 +46,13 @@ public:
     QString OtherDisplay() const { return m_otherDisplay; }
 
 Q_SIGNALS:
-    // A later start in this folder asked this copy to come to the front.
-    void Activate();
+    // A later start in this folder asked this copy to come to the front, with its token.
+    void Activate(const TActivationToken& token);
 
 private:
     enum class Locked { Yes, ByAnother, Impossible };
     Locked takeLock();
-    bool askRunningCopy();
+    bool askRunningCopy(const TActivationToken& token);
     void listen();
 
     QString m_folder;

@@ -219,7 +219,7 @@ def other_display(program):
         first = d.quillbox(notes)
         window = d.window(first)
         other = d.extra_display()
-        second = d.quillbox(notes, env_changes={"DISPLAY": other})
+        second = d.quillbox(notes, env={"DISPLAY": other})
         shown = d.env["DISPLAY"]
         wait_for(lambda: "display" in d.output(second), "the start to say where the window is")
         said = d.output(second)
@@ -313,7 +313,7 @@ def private_runtime(program):
                     for path in [hostile] + planted:
                         shutil.chown(path, other)
                 before = sorted(os.listdir(hostile))
-                first = d.quillbox(notes, env_changes=changes)
+                first = d.quillbox(notes, env=changes)
                 window = d.window(first, timeout=10)
                 check(first.poll() is None, "%s: the start to run, not be swallowed" % label)
                 locks = own_locks(d)
@@ -323,7 +323,7 @@ def private_runtime(program):
                       "%s: ~/.cache/quillbox the user's alone" % label)
                 check(sorted(os.listdir(hostile)) == before,
                       "%s: nothing made in the other folder: %s" % (label, os.listdir(hostile)))
-                second = d.quillbox(notes, env_changes=changes)
+                second = d.quillbox(notes, env=changes)
                 check(d.exited(second) == 0, "%s: a second start to hand over" % label)
                 check(d.windows(first) == [window], "%s: the first window alone" % label)
             finally:
@@ -378,7 +378,7 @@ def no_lock_possible(program):
             os.chmod(home, 0o555)
         try:
             first = d.quillbox(notes, user=user,
-                               env_changes={"XDG_RUNTIME_DIR": None, "HOME": home,
+                               env={"XDG_RUNTIME_DIR": None, "HOME": home,
                                             "XDG_CACHE_HOME": None})
             window = d.window(first)
             add_category(d, window, "Home")
