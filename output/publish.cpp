@@ -71,10 +71,6 @@ std::vector<const TNote*> listedNotes(TData& store, const TListedRows& rows) {
     return notes;
 }
 
-std::string_view statusWord(const TNote& note) {
-    return note.IsClosed() ? "Closed" : "Open";
-}
-
 constexpr std::string_view SummaryHeadings =
     "<td bgcolor='#0000FF'><font color='#FFFFFF'><strong>Status</strong></td>"
     "<td bgcolor='#0000FF'><font color='#FFFFFF'><strong>Title</strong></td>"
@@ -103,7 +99,7 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
 
     page.line("<html>");
     page.line("<meta charset='utf-8'>");
-    page.line("<h1>Quillbox 1.3 - ", Text{dateTime}, "</h1>");
+    page.line("<h1>" QUILLBOX_NAME " " QUILLBOX_VERSION " - ", Text{dateTime}, "</h1>");
     page.line("<h2>Summary</h2>");
     page.line("<table border='1' width='100%'>");
     page.line("<tr>");
@@ -112,7 +108,7 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
         return false;
     for (int n = 1; const TNote* note : notes) {
         page.line("<tr>");
-        page.line("<td width='10%'>", statusWord(*note), "</td>");
+        page.line("<td width='10%'>", note->StatusText(), "</td>");
         page.line("<td width='50%'><a href='", link, "#NOTE", n++, "'>", Text{note->Title},
                   "</a></td>");
         page.line("<td width='20%'>", Text{note->Category}, "</td>");
@@ -130,7 +126,7 @@ bool WritePage(TData& store, const TListedRows& rows, const std::string& fileNam
         page.line(DetailHeadings);
         page.line("</tr>");
         page.line("<tr>");
-        page.line("<td width='10%'>", statusWord(*note), "</td>");
+        page.line("<td width='10%'>", note->StatusText(), "</td>");
         page.line("<td width='50%'>", Text{note->Title}, "</td>");
         page.line("<td width='20%'>", Text{note->Category}, "</td>");
         page.line("<td width='20%'>", Text{note->Date}, "</td>");

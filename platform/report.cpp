@@ -2,6 +2,7 @@
 // drawing a page when it is shown or printed, and printing.
 #include "platform/report.h"
 
+#include "platform/application.h"
 #include "platform/qrprinter.h"
 #include "platform/screen.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -322,11 +322,10 @@ void TQuickReport::Print() {
     }
     if (toFileOnly)
         printer.setOutputFileName({});
-    if (!printed) {
-        QMessageBox::warning(
-            parent, QObject::tr("Print"),
-            QObject::tr("The report could not be printed to \"%1\". Check the printer, "
-                        "or choose another printer or file under Setup.")
-                .arg(where));
-    }
+    if (!printed)
+        Application->MessageBox(
+            QObject::tr("The report could not be printed to \"%1\". Check the printer, or choose "
+                        "another printer or file under Setup.")
+                .arg(where),
+            QObject::tr("Print"), QMessageBox::Warning, QMessageBox::Ok, parent);
 }

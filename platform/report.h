@@ -22,19 +22,28 @@ inline constexpr int ReportLayoutDpi = 96;
 enum TQRBandType { rbPageHeader, rbDetail };
 enum TQRSysDataType { qrsPageNumber };
 
-// Anything placed on a band, at a position and size in band coordinates.
-class TQRPrintable : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRPrintable(QObject* owner = nullptr);
-
+// A position and size: a band's on the page, a control's on its band.
+struct TQRBounds {
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    QFont Font;
 
-    void setBounds(int left, int top, int width, int height);
+    void setBounds(int left, int top, int width, int height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
+};
+
+// Anything placed on a band, at a position and size in band coordinates.
+class TQRPrintable : public QObject, public TQRBounds {
+    Q_OBJECT
+public:
+    explicit TQRPrintable(QObject* owner = nullptr);
+
+    QFont Font;
 
     // Draws the control for a band whose top lies at `bandTop` on the page.
     virtual void draw(QPainter& painter, qreal bandTop, int pageNumber) const = 0;
@@ -109,18 +118,13 @@ public:
 };
 
 // A horizontal strip of the report holding controls.
-class TQRBand : public QObject {
+class TQRBand : public QObject, public TQRBounds {
     Q_OBJECT
 public:
     TQRBand(TQRBandType type, QObject* owner = nullptr);
 
     TQRBandType BandType;
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
 
-    void setBounds(int left, int top, int width, int height);
     void add(TQRPrintable* control) { m_controls.push_back(control); }
     const std::vector<TQRPrintable*>& controls() const { return m_controls; }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TReader;
 class TWriter;
@@ -26,6 +27,8 @@ struct TNote {
 
     bool operator==(const TNote& other) const { return Id == other.Id; }
     bool IsClosed() const { return Closed != 0; }
+    // The word the list, the page and the report show for the note's status.
+    std::string_view StatusText() const { return IsClosed() ? "Closed" : "Open"; }
 
     TWriter& Write(TWriter& out) const;
     TReader& Read(TReader& in);

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    QApplication::setApplicationName(QStringLiteral(QUILLBOX_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
     Application = new TApplication(&app);
 

@@ -13,7 +13,7 @@ void refuseNewNote() {
     Application->MessageBox(
         QStringLiteral("The note was not added: every note number has been given out, so "
                        "this data file can take no more notes."),
-        QStringLiteral("Add Note"), MB_OK | MB_ICONSTOP);
+        QStringLiteral("Add Note"), QMessageBox::Critical);
 }
 } // namespace
 
@@ -62,9 +62,13 @@ void TMainForm::Edit2Click() {
     Data->FillGrid();
 }
 
+bool ConfirmDelete(const QString& caption) {
+    return Application->MessageBox(QStringLiteral("Are you sure?"), caption, QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TMainForm::Delete1Click() {
-    if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDelete(QStringLiteral("Delete Note")))
         return;
     Data->DeleteSelectedNote();
     SaveData();

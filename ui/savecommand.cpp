@@ -31,7 +31,7 @@ void ReportSave(const TSaveResult& result) {
             Application->MessageBox(
                 keptText(result) +
                     QStringLiteral("\n\nYour notes are saved to\n%1").arg(ToQString(result.path)),
-                QStringLiteral("Data File Kept"), MB_OK | MB_ICONINFORMATION);
+                QStringLiteral("Data File Kept"), QMessageBox::Information);
         return;
     }
     QString text = QStringLiteral("The notes could not be saved to the data file\n%1\n\n%2")
@@ -45,7 +45,7 @@ void ReportSave(const TSaveResult& result) {
     else
         text += QStringLiteral("\n\nYour change is kept in memory and will be written at the next "
                                "successful save.");
-    Application->MessageBox(text, QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
+    Application->MessageBox(text, QStringLiteral("Save Failed"), QMessageBox::Critical);
 }
 
 bool SaveData() {

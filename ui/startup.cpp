@@ -24,7 +24,7 @@
 TData* Data = nullptr;
 
 namespace {
-const QString title = QStringLiteral("Quillbox 1.3");
+const QString title = QStringLiteral(QUILLBOX_NAME " " QUILLBOX_VERSION);
 
 // The hourglass as an override cursor; the screen calls this only when its cursor changes, so
 // pushes and pops come in pairs.
@@ -81,5 +81,5 @@ void ReportFolderInUse(const TSingleInstance& instance) {
                  QDir::toNativeSeparators(instance.LockFileName()));
     // Also for a start from a terminal or a launcher's log, wherever Qt's own messages go.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    Application->MessageBox(text, title, MB_OK | MB_ICONSTOP);
+    Application->MessageBox(text, title, QMessageBox::Critical);
 }

@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(grid.FixedRows(), 0);
         QCOMPARE(grid.Row(), 0);
         QCOMPARE(grid.Cells(4, 0), std::string("ID"));
-        QVERIFY(MainForm->RichEdit1->Text().isEmpty());
+        QVERIFY(MainForm->RichEdit1->toPlainText().isEmpty());
         QCOMPARE(status(), QStringLiteral("Notes: 0 (Open - 0, Closed - 0)"));
         QVERIFY(!QFile::exists(TData::FileName));
         QVERIFY(!QApplication::overrideCursor());
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(MainForm->StringGrid1->FixedRows(), 1);
         QCOMPARE(MainForm->StringGrid1->Row(), 1);
         QCOMPARE(column(4), (QStringList{"1", "2", "4", "5"}));
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("Body 1\nsecond line"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("Body 1\nsecond line"));
         QCOMPARE(status(), QStringLiteral("Notes: 5 (Open - 4, Closed - 1)"));
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -379,30 +379,24 @@ private Q_SLOTS:
         QVERIFY2(seen.text.contains(QStringLiteral("quillbox.hlp")), qPrintable(seen.text));
     }
 
-    // With a notification area minimising hides the window, and the icon brings it back,
-    // whether the desktop reports a click on it as a single activation or a double-click,
-    // without loading the data file again. Without one, minimising must keep the window
-    // reachable. A later start in the same folder brings it back too.
+    // Offscreen there is no notification area: minimising must keep the window reachable, and
+    // the icon's activations or a later start in the same folder bring it back without loading
+    // the data file again. Hiding behind the icon where the desktop has a notification area is
+    // driven on a real one (tests/desktop: tst_tray.py, tst_onecopy.py).
     void minimiseAndRestore_data() {
-        QTest::addColumn<bool>("tray");
         QTest::addColumn<QString>("back");
-        QTest::newRow("notification area, double-click") << true << "double-click";
-        QTest::newRow("notification area, single activation") << true << "click";
-        QTest::newRow("notification area, a later start") << true << "handover";
-        QTest::newRow("none, double-click") << false << "double-click";
-        QTest::newRow("none, a later start") << false << "handover";
+        QTest::newRow("click") << "click";
+        QTest::newRow("double-click") << "double-click";
+        QTest::newRow("a later start") << "handover";
     }
     void minimiseAndRestore() {
-        QFETCH(bool, tray);
         QFETCH(QString, back);
-        TRxTrayIcon::setAvailableOverride(tray ? 1 : 0);
         writeDataFile(3, {QStringLiteral("Work")});
         start();
         MainForm->showMinimized();
         QTRY_VERIFY(MainForm->isMinimized());
-        QTRY_COMPARE(MainForm->isHidden(), tray);
         QTest::qWait(20);
-        QCOMPARE(MainForm->isHidden(), tray);
+        QVERIFY(!MainForm->isHidden());
         if (back == QStringLiteral("click"))
             Q_EMIT MainForm->RxTrayIcon1->Click();
         else if (back == QStringLiteral("double-click"))
@@ -413,7 +407,6 @@ private Q_SLOTS:
         QVERIFY(!MainForm->isMinimized());
         QCOMPARE(Data->Notes.size(), std::size_t(3));
         QCOMPARE(column(4).size(), 2);
-        TRxTrayIcon::setAvailableOverride(-1);
     }
 
     void exitCloses() {
@@ -460,9 +453,9 @@ private Q_SLOTS:
         QCOMPARE(grid.Row(), ids.isEmpty() ? 0 : 1);
         QCOMPARE(grid.Cells(1, 0), std::string("Title"));
         if (ids.isEmpty())
-            QVERIFY(MainForm->RichEdit1->Text().isEmpty());
+            QVERIFY(MainForm->RichEdit1->toPlainText().isEmpty());
         else
-            QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("body ") + ids.front());
+            QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("body ") + ids.front());
     }
 
     // The selection keeps its position, clamped to the rows there are.
@@ -474,21 +467,21 @@ private Q_SLOTS:
             rows.push_back({i, "t", i <= 7 ? "A" : "B", false, bodies[i - 1]});
         load(rows, {QStringLiteral("A"), QStringLiteral("B")});
         MainForm->StringGrid1->setRow(5);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("b5"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("b5"));
         pickFilter(QStringLiteral("B"));
         QCOMPARE(MainForm->StringGrid1->RowCount(), 4);
         QCOMPARE(MainForm->StringGrid1->Row(), 3);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("b10"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("b10"));
         pickFilter(QStringLiteral("All"));
         QCOMPARE(MainForm->StringGrid1->Row(), 3);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("b3"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("b3"));
         MainForm->CheckBox1->setChecked(false);
         MainForm->CheckBox1Click();
         QCOMPARE(MainForm->StringGrid1->Row(), 0);
         MainForm->CheckBox1->setChecked(true);
         MainForm->CheckBox1Click();
         QCOMPARE(MainForm->StringGrid1->Row(), 1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("b1"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("b1"));
     }
 
     void find_data() {
@@ -513,11 +506,11 @@ private Q_SLOTS:
               {5, "none", "Work", false, "nothing"}},
              {QStringLiteral("Work"), QStringLiteral("Home")});
         const QString statusBefore = status();
-        const QString bodyBefore = MainForm->RichEdit1->Text();
+        const QString bodyBefore = MainForm->RichEdit1->toPlainText();
         pressEnterInFind(typed);
         QCOMPARE(column(4), ids);
         QCOMPARE(status(), statusBefore);
-        QCOMPARE(MainForm->RichEdit1->Text(), bodyBefore);
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), bodyBefore);
         QCOMPARE(MainForm->Memo1->toPlainText(), boxAfter); // Enter reaches the box
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE(grid.Row(), ids.isEmpty() ? 0 : 1);
@@ -591,7 +584,7 @@ private Q_SLOTS:
         Data->DeleteSelectedNote();
         MainForm->RichEdit1->setText(QStringLiteral("kept"));
         MainForm->StringGrid1Click();
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("kept"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("kept"));
     }
 
     // Two notes with one id: the first is selected, and deleting either removes both.
@@ -603,7 +596,7 @@ private Q_SLOTS:
              {});
         MainForm->StringGrid1->setRow(3);
         QCOMPARE(Data->SelectedNote()->Title, std::string("first"));
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("first body"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("first body"));
         Data->DeleteSelectedNote();
         QCOMPARE(Data->Notes.size(), std::size_t(1));
         QCOMPARE(Data->Notes[0].Id, 5);
@@ -636,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(column(4), (QStringList{"1"}));
         QCOMPARE(MainForm->StringGrid1->CellModel()->index(0, 1).data().toString(),
                  QStringLiteral(u"café"));
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral(u"line\ncrème"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral(u"line\ncrème"));
     }
 
     // The list commands that walk every note show the hourglass while they run.
@@ -714,11 +707,11 @@ private Q_SLOTS:
         start();
         loadFindNotes();
         MainForm->StringGrid1->setRow(4);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("xabcx"));
         pressEnterInFind(QStringLiteral("abc"));
         QCOMPARE(column(4), (QStringList{"1", "2", "4"}));
         QCOMPARE(MainForm->StringGrid1->Row(), 1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("xabcx"));
         if (pick.endsWith(QStringLiteral("click"))) {
             clickRow(1, pick.startsWith(QStringLiteral("ctrl")) ? Qt::ControlModifier
                                                                 : Qt::NoModifier);
@@ -728,7 +721,7 @@ private Q_SLOTS:
                             pick == QStringLiteral("Up") ? Qt::Key_Up : Qt::Key_Home);
         }
         QCOMPARE(MainForm->StringGrid1->Row(), 1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("abc here\nand abc there"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("abc here\nand abc there"));
         const QModelIndexList selected = MainForm->StringGrid1->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.front().row(), 0);
@@ -887,10 +880,10 @@ private Q_SLOTS:
         pressEnterInFind(QStringLiteral("abc"));
         QCOMPARE(marked(), (QStringList{"abc", "abc"})); // note 1's body, still shown
         clickRow(2);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("nothing"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("nothing"));
         QCOMPARE(marked(), QStringList{});
         clickRow(3);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("xabcx"));
         QCOMPARE(marked(), (QStringList{"abc"}));
         const QTextEdit::ExtraSelection mark = MainForm->RichEdit1->extraSelections().front();
         QCOMPARE(mark.cursor.selectionStart(), 1);
@@ -898,14 +891,14 @@ private Q_SLOTS:
 
         pressEnterInFind(QStringLiteral("ABC"));
         clickRow(1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("only ABC"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("only ABC"));
         QCOMPARE(marked(), (QStringList{"ABC"}));
 
         MainForm->Memo1->clear();
         QTest::keyClick(MainForm->Memo1, Qt::Key_Return);
         QCOMPARE(marked(), QStringList{});
         clickRow(1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("abc here\nand abc there"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral("abc here\nand abc there"));
         QCOMPARE(marked(), QStringList{});
     }
 
@@ -919,7 +912,7 @@ private Q_SLOTS:
         pressEnterInFind(QStringLiteral(u"é"));
         QCOMPARE(column(4), (QStringList{"1"}));
         clickRow(1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral(u"café or cafÃ©"));
+        QCOMPARE(MainForm->RichEdit1->toPlainText(), QStringLiteral(u"café or cafÃ©"));
         QCOMPARE(marked(), (QStringList{QStringLiteral(u"Ã©")}));
     }
 
