@@ -84,7 +84,7 @@ public:
     // next.
     static constexpr const char* TempSuffix = ".saving";
 
-    // Ordering (store/sort.cpp): a stable sort by the sort choice, read at each comparison.
+    // Ordering (store/sort.cpp): a stable sort by the sort choice, read once as the sort starts.
     // The main window installs SortChoice; without it the choice is Date.
     void SortNotes();
     std::function<int()> SortChoice;
