@@ -15,7 +15,6 @@ public:
     // Shows the report's pages again after they were laid out anew, at the same page number
     // where the report still has it, else at its last page.
     void refresh();
-    TQuickReport* report() const { return m_report; }
 
     // The page shown, from 1. A value below 1 or above the page count changes nothing.
     int PageNumber() const { return m_pageNumber; }

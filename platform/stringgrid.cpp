@@ -21,7 +21,7 @@ public:
     // cells were set holds its own cells instead, whatever it referred to.
     static constexpr uint32_t NoItem = UINT32_MAX;
 
-    int cols = 5;
+    static constexpr int cols = 5;
     int fixed = 0;
     int row = 0;
     int updates = 0;
@@ -51,13 +51,10 @@ public:
         return cells->second[std::size_t(col)];
     }
 
-    // Keeps the first n rows, each with `newCols` columns.
-    void reshape(int n, int newCols) {
+    // Keeps the first n rows.
+    void resize(int n) {
         items.resize(std::size_t(n), NoItem);
         std::erase_if(own, [n](const auto& cells) { return cells.first >= n; });
-        for (auto& [r, cells] : own)
-            cells.resize(std::size_t(newCols));
-        cols = newCols;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -192,28 +189,14 @@ void TStringGrid::setRowCount(int rows) {
         return;
     if (rows > before) {
         m_model->beginAdding(rows - before);
-        m_model->reshape(rows, m_model->cols);
+        m_model->resize(rows);
         m_model->endAdding();
         return;
     }
     m_model->begin();
-    m_model->reshape(rows, m_model->cols);
+    m_model->resize(rows);
     m_model->fixed = std::min(m_model->fixed, rows - 1);
     m_model->row = std::clamp(m_model->row, m_model->fixed, rows - 1);
-    m_model->end();
-    syncView();
-}
-
-int TStringGrid::ColCount() const {
-    return m_model->cols;
-}
-
-void TStringGrid::setColCount(int cols) {
-    cols = std::max(cols, 1);
-    if (cols == m_model->cols)
-        return;
-    m_model->begin();
-    m_model->reshape(m_model->count(), cols);
     m_model->end();
     syncView();
 }
