@@ -121,6 +121,7 @@ private:
     std::string m_unreadProblem;
 
     void remember(const std::string& path, const TFileIdentity* identity);
+    std::string readRecords(TReader& in, TLoadResult& result);
     TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
     TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);
     THeader fileHeader() const;

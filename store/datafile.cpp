@@ -219,43 +219,9 @@ void TData::remember(const std::string& path, const TFileIdentity* identity) {
     m_seenIdentity = identity ? *identity : TFileIdentity();
 }
 
-TLoadResult TData::Load() {
-    THourGlass hourGlass;
-    TLoadResult result;
-    result.path = fullDataPath();
-
-    // A file that is there but could not be read is never replaced in this run: the store does
-    // not hold what it holds.
-    const auto unreadable = [&](std::string problem) {
-        result.status = TLoadResult::Status::Unreadable;
-        result.problem = std::move(problem);
-        m_unreadPath = result.path;
-        m_unreadProblem = result.problem;
-        return result;
-    };
-
-    // Opened without blocking, so that a FIFO or a device in the file's place is refused by its
-    // type instead of holding start-up until something writes to it.
-    const FileDescriptor file(::open(FileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (errno != ENOENT)
-            return unreadable(errorText(errno));
-        remember(result.path, nullptr);
-        return result;
-    }
-    struct stat st;
-    if (::fstat(file.get(), &st) != 0)
-        return unreadable(errorText(errno));
-    if (!S_ISREG(st.st_mode))
-        return unreadable(S_ISDIR(st.st_mode) ? "it is a folder, not a file"
-                                              : "it is not an ordinary file");
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return unreadable(errorText(errno));
-    const TFileIdentity identity = identityOf(st);
-    // Counts come from the file and are not trusted: nothing is reserved by them, and reading
-    // stops at the first fault, so memory follows the bytes actually there.
-    TReader in(file.get(), uint64_t(st.st_size));
+// Reads the header and the records as far as they are whole, into the store, counting them in
+// `result`; returns what was wrong with the file, empty when nothing was.
+std::string TData::readRecords(TReader& in, TLoadResult& result) {
     std::string problems;
     Header.Read(in);
     if (!in.ok())
@@ -301,7 +267,47 @@ TLoadResult TData::Load() {
             appendProblem(problems, count(int64_t(extra), "byte follows", "bytes follow") +
                                         " the last record");
     }
+    return problems;
+}
 
+TLoadResult TData::Load() {
+    THourGlass hourGlass;
+    TLoadResult result;
+    result.path = fullDataPath();
+
+    // A file that is there but could not be read is never replaced in this run: the store does
+    // not hold what it holds.
+    const auto unreadable = [&](std::string problem) {
+        result.status = TLoadResult::Status::Unreadable;
+        result.problem = std::move(problem);
+        m_unreadPath = result.path;
+        m_unreadProblem = result.problem;
+        return result;
+    };
+
+    // Opened without blocking, so that a FIFO or a device in the file's place is refused by its
+    // type instead of holding start-up until something writes to it.
+    const FileDescriptor file(::open(FileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno != ENOENT)
+            return unreadable(errorText(errno));
+        remember(result.path, nullptr);
+        return result;
+    }
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return unreadable(errorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return unreadable(S_ISDIR(st.st_mode) ? "it is a folder, not a file"
+                                              : "it is not an ordinary file");
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return unreadable(errorText(errno));
+    const TFileIdentity identity = identityOf(st);
+    // Counts come from the file and are not trusted: nothing is reserved by them, and reading
+    // stops at the first fault, so memory follows the bytes actually there.
+    TReader in(file.get(), uint64_t(st.st_size));
+    const std::string problems = readRecords(in, result);
     SortNotes();
 
     if (in.fault() == TReader::Fault::Io)
