@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/activation.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -23,9 +25,10 @@ public:
     explicit TApplication(QObject* parent = nullptr);
     ~TApplication() override;
 
-    // Creates a form owned by the application; the first one created is the main window.
+    // Creates a form owned by the application; the first one created is the main window, and
+    // every later one is owned by it, so the desktop keeps each dialog with the main window.
     template <typename T> void CreateForm(T*& global) {
-        auto form = std::make_unique<T>();
+        auto form = std::make_unique<T>(MainForm());
         global = form.get();
         adoptForm(form.release());
     }
@@ -38,14 +41,13 @@ public:
     QString HelpFile() const { return m_helpFile; }
     void setHelpFile(const QString& file) { m_helpFile = file; }
 
-    // A modal message box captioned `caption` (the title when empty) over `owner` (the main
-    // window while it is shown when null), with the icon and buttons given; Escape answers No.
-    // Returns the button chosen. The box's object name is "MessageBox" and its buttons are named
-    // "OK", "Yes" and "No", for tests to answer it.
+    // A modal message box captioned `caption` (the title when empty) with the icon and buttons
+    // given, wide enough for its caption and owned by the window that asks (the open dialog, else
+    // the main window); Escape answers No. Returns the button chosen. The box's object name is
+    // "MessageBox" and its buttons are named "OK", "Yes" and "No", for tests to answer it.
     QMessageBox::StandardButton MessageBox(const QString& text, const QString& caption,
                                            QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                           QWidget* owner = nullptr);
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     // The standard exception display: the message followed by ".", captioned with the title,
     // a stop icon and an OK button.
@@ -65,11 +67,12 @@ public:
     void Minimized();
 
     // Un-minimises a hidden or minimised main window and brings it to the front; a shown one is
-    // left alone.
+    // left alone, except on Wayland, which never tells whether it is minimised.
     void Restore();
     // Brings the main window to the front whatever its state, restored from minimised or from
-    // behind the tray icon, with any dialog open over it.
-    void BringToFront();
+    // behind the tray icon, with any dialog open over it, which takes the focus; a launcher's
+    // token, handed over by a later start, lets the desktop give it.
+    void BringToFront(const TActivationToken& token = {});
 
 private:
     void adoptForm(QWidget* form);

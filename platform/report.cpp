@@ -327,5 +327,5 @@ void TQuickReport::Print() {
             QObject::tr("The report could not be printed to \"%1\". Check the printer, or choose "
                         "another printer or file under Setup.")
                 .arg(where),
-            QObject::tr("Print"), QMessageBox::Warning, QMessageBox::Ok, parent);
+            QObject::tr("Print"), QMessageBox::Warning);
 }

@@ -7,6 +7,7 @@
 #include "ui/savecommand.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 void refuseNewNote() {
@@ -27,17 +28,16 @@ void TMainForm::Add1Click() {
     NoteForm->CheckBox1->setChecked(false);
     NoteForm->setBody({});
     NoteForm->ComboBox1->setCurrentIndex(0);
-    if (NoteForm->ShowModal() != mrOk)
-        return;
-
-    const TText body = NoteForm->Body();
-    const uint8_t closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
-    const TText category = NoteForm->Category();
-    const TText title = NoteForm->Title();
-    if (!Data->AddNote(title, category, closed, body)) {
+    bool added = true;
+    const bool taken = editNote([&added] {
+        added = Data->AddNote(NoteForm->Title(), NoteForm->Category(),
+                              NoteForm->CheckBox1->isChecked() ? 1 : 0, NoteForm->Body());
+        return added;
+    });
+    if (!added)
         refuseNewNote();
+    if (!taken)
         return;
-    }
     SaveData();
     Data->FillGrid();
     StringGrid1->setRow(StringGrid1->RowCount() - 1);
@@ -51,15 +51,24 @@ void TMainForm::Edit2Click() {
     NoteForm->CheckBox1->setChecked(note->IsClosed());
     NoteForm->setBody(note->Body);
     NoteForm->selectCategory(note->Category);
-    if (NoteForm->ShowModal() != mrOk)
+    if (!editNote([note] {
+            note->Title = NoteForm->Title();
+            note->Body = NoteForm->Body();
+            note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
+            note->Category = NoteForm->Category();
+            return true;
+        }))
         return;
-
-    note->Title = NoteForm->Title();
-    note->Body = NoteForm->Body();
-    note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
-    note->Category = NoteForm->Category();
     SaveData();
     Data->FillGrid();
+}
+
+bool TMainForm::editNote(std::function<bool()> keep) {
+    m_keepEditor = std::move(keep);
+    const int result = NoteForm->ShowModal();
+    // Empty when the end of the run took the note already.
+    const std::function<bool()> taken = std::exchange(m_keepEditor, nullptr);
+    return result == mrOk && taken && taken();
 }
 
 bool ConfirmDelete(const QString& caption) {

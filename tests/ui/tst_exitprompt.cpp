@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -110,6 +111,13 @@ class tst_ExitPrompt : public QObject {
     Q_OBJECT
 
     mainformtest::MainFormRun m_run;
+    // The home folder, where a failed save keeps its copy of the notes.
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome;
+
+    QString homeCopy() const {
+        return m_home->filePath(QStringLiteral("Quillbox unsaved notes.dat"));
+    }
 
     // Starts the program in a folder that is then removed under it and adds a note through the
     // editor: its save fails, even for root, and the change is pending.
@@ -122,6 +130,9 @@ class tst_ExitPrompt : public QObject {
         QVERIFY(SavePending());
     }
 
+    // The text of the last failure message addNote answered.
+    static inline QString lastFailure;
+
     static void addNote(const QString& title) {
         support::Box failure;
         support::whenModal(QStringLiteral("TNoteForm"), [&](QWidget* w) {
@@ -131,14 +142,26 @@ class tst_ExitPrompt : public QObject {
             form->BitBtn1->click();
         });
         MainForm->Add1Click();
+        lastFailure = failure.text;
         QCOMPARE(failure.shown, 1);
         QCOMPARE(failure.caption, QStringLiteral("Save Failed"));
     }
 
 private Q_SLOTS:
     void initTestCase() { m_run.initTestCase(); }
-    void init() { QVERIFY(m_run.init()); }
-    void cleanup() { m_run.cleanup(); }
+
+    void init() {
+        QVERIFY(m_run.init());
+        m_home = std::make_unique<QTemporaryDir>();
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home->path()));
+    }
+
+    void cleanup() {
+        m_run.cleanup();
+        qputenv("HOME", m_oldHome);
+        m_home.reset();
+    }
 
     // Every way out of the prompt, from File > Exit and from the close box.
     void answers_data() {
@@ -203,6 +226,8 @@ private Q_SLOTS:
         QCOMPARE(MainForm->isVisible(), !closed);
         QCOMPARE(Data->Notes.back().Title, TText("Typed before the exit"));
         QCOMPARE(SavePending(), !closed);
+        // The copy kept at the failure lasts while the change is pending, not after.
+        QCOMPARE(QFileInfo::exists(homeCopy()), !closed);
 
         const QString dataFile = m_run.dir().filePath(QString::fromLatin1(TData::FileName));
         if (copyName == QStringLiteral("Quillbox.dat")) {
@@ -238,25 +263,20 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // A session that ends without letting the program ask: the change is saved when the data
-    // file can take it, and otherwise kept as a copy in the home folder under a free name.
+    // A failed save keeps a copy of the notes in the home folder before it is told, one for the
+    // run, rewritten while the change is pending; ending without a question saves again, else
+    // keeps that copy; a save that succeeds removes it and its record.
     void keptWithoutAsking() {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         startWithPendingChange();
+        QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit"}));
         MainForm->KeepPendingChange();
         addNote(QStringLiteral("Second"));
+        QVERIFY2(lastFailure.contains(homeCopy()), qPrintable(lastFailure));
         MainForm->KeepPendingChange();
-        qputenv("HOME", oldHome);
-
-        QVERIFY(!SavePending());
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files),
-                 (QStringList{"Quillbox unsaved notes-2.dat", "Quillbox unsaved notes.dat"}));
-        QCOMPARE(titlesIn(home.filePath(QStringLiteral("Quillbox unsaved notes.dat"))),
-                 (std::vector<TText>{"Typed before the exit"}));
-        QCOMPARE(titlesIn(home.filePath(QStringLiteral("Quillbox unsaved notes-2.dat"))),
-                 (std::vector<TText>{"Typed before the exit", "Second"}));
+        QVERIFY(SavePending());
+        QCOMPARE(QDir(m_home->path()).entryList(QDir::Files),
+                 QStringList{"Quillbox unsaved notes.dat"});
+        QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit", "Second"}));
 
         addNote(QStringLiteral("Third"));
         QVERIFY(QDir::setCurrent(m_run.dir().path()));
@@ -264,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(!SavePending());
         QCOMPARE(titlesIn(m_run.dir().filePath(QString::fromLatin1(TData::FileName))).size(),
                  std::size_t(3));
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A copy written where no file can be made fails with a reason and leaves nothing behind.

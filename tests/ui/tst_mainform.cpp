@@ -123,7 +123,8 @@ private Q_SLOTS:
         QCOMPARE(MainForm->ComboBox1->pos(), QPoint(443, 192));
         QCOMPARE(MainForm->Label1->geometry(), QRect(411, 192, 28, 13));
         for (const QLabel* label : {MainForm->Label1, MainForm->Label2})
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text().remove(u'&')) <=
+                    label->width());
         QCOMPARE(MainForm->StringGrid1->geometry(), QRect(4, 46, 584, 142));
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE((QList<int>{grid.ColWidths(0), grid.ColWidths(1), grid.ColWidths(2),
@@ -271,8 +272,8 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // Tab walks the window as its definition orders it: toolbar, list, filter, sort, the
-    // Show boxes, the find box, the body pane.
+    // Tab walks the window as its definition orders it: toolbar, list, filter, sort (on its
+    // chosen item, Date), the Show boxes, the find box, the body pane.
     void tabOrder() {
         start();
         MainForm->activateWindow();
@@ -284,7 +285,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(walk, (QStringList{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "StringGrid1",
-                                    "ComboBox1", "RadioGroup1_0", "CheckBox1", "CheckBox2", "Memo1",
+                                    "ComboBox1", "RadioGroup1_2", "CheckBox1", "CheckBox2", "Memo1",
                                     "RichEdit1", "BitBtn1"}));
     }
 
