@@ -97,9 +97,6 @@ void prefetchAhead(const TListedNotes& notes, std::size_t row, bool body) {
             __builtin_prefetch(note->Body.data() + at);
 }
 
-// Open, then closed.
-constexpr std::string_view StatusWords[] = {"Open", "Closed"};
-
 constexpr std::string_view SummaryHeadings =
     "<td bgcolor='#0000FF'><font color='#FFFFFF'><strong>Status</strong></td>"
     "<td bgcolor='#0000FF'><font color='#FFFFFF'><strong>Title</strong></td>"
@@ -128,7 +125,7 @@ bool WritePage(const TListedNotes& notes, const std::string& fileName, const std
 
     page.line("<html>");
     page.line("<meta charset='utf-8'>");
-    page.line("<h1>Quillbox 1.3 - ", Text{dateTime}, "</h1>");
+    page.line("<h1>" QUILLBOX_NAME " " QUILLBOX_VERSION " - ", Text{dateTime}, "</h1>");
     page.line("<h2>Summary</h2>");
     page.line("<table border='1' width='100%'>");
     page.line("<tr>");
@@ -141,13 +138,14 @@ bool WritePage(const TListedNotes& notes, const std::string& fileName, const std
         return "<tr>\r\n<td width='10%'>" + std::string(status) +
                "</td>\r\n<td width='50%'><a href='" + link + "#NOTE";
     };
-    const std::string summaryRow[] = {row(StatusWords[0]), row(StatusWords[1])};
+    const std::string summaryRow[] = {row(TNote::StatusWord(false)), row(TNote::StatusWord(true))};
     const auto detail = [](std::string_view status) {
         return "'></a>\r\n<table border='1' width='100%'>\r\n<tr>\r\n" +
                std::string(DetailHeadings) + "\r\n</tr>\r\n<tr>\r\n<td width='10%'>" +
                std::string(status) + "</td>\r\n<td width='50%'>";
     };
-    const std::string detailHead[] = {detail(StatusWords[0]), detail(StatusWords[1])};
+    const std::string detailHead[] = {detail(TNote::StatusWord(false)),
+                                      detail(TNote::StatusWord(true))};
 
     int n = 1;
     for (std::size_t at = 0; at < count; ++at) {

@@ -52,7 +52,7 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
     QRBand1 = new TQRBand(rbPageHeader, this);
     QRBand1->setBounds(0, 0, 1200, 97);
     QRLabel1 = label(this, "QRLabel1", QRBand1, 32, 16, 85, 24, arial(21),
-                     QStringLiteral("Quillbox"), true);
+                     QStringLiteral(QUILLBOX_NAME), true);
 
     QRBand2 = new TQRBand(rbDetail, this);
     QRBand2->setBounds(0, 97, 1200, 56);
@@ -117,7 +117,7 @@ void TReportForm::QuickReport1FetchRecord(QObject*, int32_t RecordId) {
 }
 
 void TReportForm::FillDetail(const TNote& note) {
-    QRLabel2->setCaption(note.IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
+    QRLabel2->setCaption(QString::fromLatin1(note.StatusText()));
     QRLabel7->setCaption(ToQString(note.Title));
     QRLabel8->setCaption(ToQString(note.Category));
     QRLabel9->setCaption(ToQString(note.Date));

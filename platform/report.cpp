@@ -2,6 +2,7 @@
 // drawing a page when it is shown or printed, and printing.
 #include "platform/report.h"
 
+#include "platform/application.h"
 #include "platform/progress.h"
 #include "platform/qrprinter.h"
 #include "platform/screen.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -326,11 +326,10 @@ void TQuickReport::Print() {
         printer.setOutputFileName({});
     if (result == TPrintResult::Cancelled)
         return;
-    if (!printed) {
-        QMessageBox::warning(
-            parent, QObject::tr("Print"),
-            QObject::tr("The report could not be printed to \"%1\". Check the printer, "
-                        "or choose another printer or file under Setup.")
-                .arg(where));
-    }
+    if (!printed)
+        Application->MessageBox(
+            QObject::tr("The report could not be printed to \"%1\". Check the printer, or choose "
+                        "another printer or file under Setup.")
+                .arg(where),
+            QObject::tr("Print"), QMessageBox::Warning);
 }

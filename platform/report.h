@@ -14,7 +14,6 @@
 
 class QPainter;
 class QPrinter;
-class TLineBreaker;
 
 // Layout coordinates are pixels at 96 per inch; pages are scaled to the device when drawn.
 inline constexpr int ReportLayoutDpi = 96;
@@ -23,19 +22,28 @@ enum TQRBandType { rbPageHeader, rbDetail };
 enum TQRSysDataType { qrsPageNumber };
 enum class TPrintResult { Printed, Cancelled, Failed };
 
-// Anything placed on a band, at a position and size in band coordinates.
-class TQRPrintable : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRPrintable(QObject* owner = nullptr);
-
+// A position and size: a band's on the page, a control's on its band.
+struct TQRBounds {
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    QFont Font;
 
-    void setBounds(int left, int top, int width, int height);
+    void setBounds(int left, int top, int width, int height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
+};
+
+// Anything placed on a band, at a position and size in band coordinates.
+class TQRPrintable : public QObject, public TQRBounds {
+    Q_OBJECT
+public:
+    explicit TQRPrintable(QObject* owner = nullptr);
+
+    QFont Font;
 
     // Draws the control for a band whose top lies at `bandTop` on the page.
     virtual void draw(QPainter& painter, qreal bandTop, int pageNumber) const = 0;
@@ -43,6 +51,9 @@ public:
     // cutting through this control's text.
     virtual qreal cutAtOrBefore(qreal cut) const;
 };
+
+// The font a memo lays out and draws its text in (its own, without kerning).
+QFont memoLayoutFont(const QFont& font);
 
 // A one-line caption; with AutoSize it takes the width and height of its text. Its text stands
 // on the baseline of its own font, so that characters from a taller fallback font keep to the
@@ -68,7 +79,6 @@ class TQRMemo : public TQRPrintable {
     Q_OBJECT
 public:
     explicit TQRMemo(QObject* owner = nullptr);
-    ~TQRMemo() override;
 
     bool WordWrap = true;
 
@@ -89,13 +99,11 @@ public:
     qreal cutAtOrBefore(qreal cut) const override;
 
 private:
-    TLineBreaker& breaker() const;
+    QFont layoutFont() const;
     template <typename F> void forEachParagraph(F f) const;
 
     QString m_text;
     int m_lineCount = 0;
-    mutable std::unique_ptr<TLineBreaker> m_breaker;
-    mutable QFont m_breakerFont;
 };
 
 // A field the report fills in itself: the page number.
@@ -110,18 +118,13 @@ public:
 };
 
 // A horizontal strip of the report holding controls.
-class TQRBand : public QObject {
+class TQRBand : public QObject, public TQRBounds {
     Q_OBJECT
 public:
     TQRBand(TQRBandType type, QObject* owner = nullptr);
 
     TQRBandType BandType;
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
 
-    void setBounds(int left, int top, int width, int height);
     void add(TQRPrintable* control) { m_controls.push_back(control); }
     const std::vector<TQRPrintable*>& controls() const { return m_controls; }
 

@@ -85,7 +85,7 @@ public:
     // could keep a second Quillbox off the file).
     void RefuseSaving(std::string why) { m_refusal = std::move(why); }
 
-    // Ordering (store/sort.cpp): a stable sort by the sort choice, read at each comparison.
+    // Ordering (store/sort.cpp): a stable sort by the sort choice, read once as the sort starts.
     // The main window installs SortChoice; without it the choice is Date.
     void SortNotes();
     std::function<int()> SortChoice;
@@ -130,6 +130,8 @@ private:
 
     std::string readRecords(int fd, uint64_t size, TLoadResult& result, bool& ioFault);
 
+    void readJournal(int fd, uint64_t size, const TFileIdentity& identity, TLoadResult& result,
+                     std::string& problems, bool& ioFault);
     void remember(const TFileIdentity* identity);
     TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
     TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);

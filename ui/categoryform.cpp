@@ -94,7 +94,7 @@ void TCategoryForm::Memo1KeyPress(char& key) {
     if (!problem.isEmpty()) {
         // The name stays in the box, so the user can shorten it.
         Application->MessageBox(problem + QStringLiteral(" The category was not added."),
-                                QStringLiteral("Text Too Long"), MB_OK | MB_ICONWARNING);
+                                QStringLiteral("Text Too Long"), QMessageBox::Warning);
         return;
     }
     if (!name.empty()) {
@@ -114,8 +114,7 @@ void TCategoryForm::BitBtn1Click() {
     if (selected.isEmpty())
         return;
     const TText name = nameOf(*selected.front());
-    if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Category"),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDelete(QStringLiteral("Delete Category")))
         return;
     Data->DeleteCategory(TCategory(name));
     Data->RefreshCategoryPickers();

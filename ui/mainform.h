@@ -13,6 +13,13 @@ class QSessionManager;
 class TRxTrayIcon;
 struct TLoadResult;
 
+// The note list's columns, in order; the ID column lies beyond the grid's right edge.
+enum TNoteColumn { colStatus, colTitle, colCategory, colDate, colId, NoteColumns };
+
+// The question asked before a note or a category is deleted, captioned `caption`; true when the
+// user answers Yes (ui/notecommands.cpp).
+bool ConfirmDelete(const QString& caption);
+
 // The main window. Its controls come from mainform.ui (StringGrid1, ComboBox1, RadioGroup1,
 // CheckBox1, CheckBox2, Memo1, RichEdit1, StatusBar1, Panel1..Panel4, the menus and actions).
 class TMainForm : public QMainWindow, public Ui_TMainForm {
@@ -95,6 +102,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The construction steps that the form definition can't hold, in order.
+    void createStatusBar();
+    void layOutPanels();
+    void createButtons();
+    void connectCommands();
+    void connectList();
+    void connectPanels();
+    void installHooks();
+
     void reportLoad(const TLoadResult& loaded);
     void setUpListExtras();
     bool savePendingCopy();

@@ -14,7 +14,7 @@ void refuseNewNote() {
     Application->MessageBox(
         QStringLiteral("The note was not added: every note number has been given out, so "
                        "this data file can take no more notes."),
-        QStringLiteral("Add Note"), MB_OK | MB_ICONSTOP);
+        QStringLiteral("Add Note"), QMessageBox::Critical);
 }
 } // namespace
 
@@ -71,9 +71,13 @@ bool TMainForm::editNote(std::function<bool()> keep) {
     return result == mrOk && taken && taken();
 }
 
+bool ConfirmDelete(const QString& caption) {
+    return Application->MessageBox(QStringLiteral("Are you sure?"), caption, QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TMainForm::Delete1Click() {
-    if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDelete(QStringLiteral("Delete Note")))
         return;
     Data->DeleteSelectedNote();
     Data->FillGrid();

@@ -23,6 +23,6 @@ void TMainForm::Publish1Click() {
                            "Nothing was written there. Choose another folder or file name "
                            "and publish again.")
                 .arg(QString::fromStdString(result.path), QString::fromStdString(result.error)),
-            QStringLiteral("Publish Notes"), MB_OK | MB_ICONSTOP);
+            QStringLiteral("Publish Notes"), QMessageBox::Critical);
     }
 }

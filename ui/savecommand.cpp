@@ -36,7 +36,7 @@ void ReportSave(const TSaveResult& result, const QString& copy) {
             Application->MessageBox(
                 keptText(result) +
                     QStringLiteral("\n\nYour notes are saved to\n%1").arg(ToQString(result.path)),
-                QStringLiteral("Data File Kept"), MB_OK | MB_ICONINFORMATION);
+                QStringLiteral("Data File Kept"), QMessageBox::Information);
         return;
     }
     QString text = QStringLiteral("The notes could not be saved to the data file\n%1\n\n%2")
@@ -60,7 +60,7 @@ void ReportSave(const TSaveResult& result, const QString& copy) {
         text += QStringLiteral(" No copy of them could be written to your home folder, the data "
                                "folder or the runtime folder either: do not end Quillbox until "
                                "the change is saved.");
-    Application->MessageBox(text, QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
+    Application->MessageBox(text, QStringLiteral("Save Failed"), QMessageBox::Critical);
 }
 
 TSaveResult SaveKeeping(QString& copy) {

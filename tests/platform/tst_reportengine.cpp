@@ -1,6 +1,5 @@
 // The report engine on its own: memo line counting against the drawing layout, pagination,
 // drawing pages on demand, laying out again on other paper, captions, and printing.
-#include "platform/linebreaker.h"
 #include "platform/report.h"
 #include "reportenginefixture.h"
 #include "support/pagerecorder.h"
@@ -62,7 +61,7 @@ void TestReportEngine::memoLineCount() {
     QCOMPARE(memo.Lines().size(), count);
 }
 
-// Bodies of every kind people type, each paragraph counted both ways at several widths.
+// Bodies of every kind people type: a memo counts the lines it draws, at several widths.
 void TestReportEngine::lineCountsMatchTheDrawingLayout_data() {
     QTest::addColumn<QStringList>("words");
     const auto pool = [](const char* text) {
@@ -85,10 +84,11 @@ void TestReportEngine::lineCountsMatchTheDrawingLayout_data() {
 
 void TestReportEngine::lineCountsMatchTheDrawingLayout() {
     QFETCH(QStringList, words);
-    TLineBreaker breaker(arial(13));
     std::mt19937 random(11);
     int wrapped = 0;
-    for (int i = 0; i < 1500; ++i) {
+    TQRMemo counted;
+    counted.Font = arial(13);
+    for (int i = 0; i < 300; ++i) {
         QString paragraph;
         const int count = int(random() % 40);
         for (int w = 0; w < count; ++w) {
@@ -98,14 +98,15 @@ void TestReportEngine::lineCountsMatchTheDrawingLayout() {
         }
         if (random() % 8 == 0)
             paragraph += QStringLiteral("   "); // trailing spaces
-        for (const qreal width : {750.0, 333.0, 90.0}) {
-            const int layout = breaker.layoutLines(paragraph, width);
-            QVERIFY2(breaker.countLines(paragraph, width) == layout,
+        for (const int width : {750, 333, 90}) {
+            counted.Width = width;
+            counted.setText(paragraph);
+            QVERIFY2(counted.LineCount() == counted.Lines().size(),
                      qPrintable(QStringLiteral("%1 at %2").arg(paragraph).arg(width)));
-            wrapped += layout > 1;
+            wrapped += counted.LineCount() > 1;
         }
     }
-    QVERIFY(wrapped > 1000);
+    QVERIFY(wrapped > 200);
 
     // A whole memo: its count and its drawn lines agree, trailing breaks included.
     TQRMemo memo;

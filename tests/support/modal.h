@@ -46,6 +46,15 @@ inline QPointer<QTimer> whenModal(std::function<bool(QWidget*)> wanted,
     return poll;
 }
 
+// The top-level window whose object name is `name`, as the window tree holds it; null when
+// there is none.
+inline QWidget* topLevelWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
 // The modal window whose object name is `name`; with no name, any message box.
 inline QPointer<QTimer> whenModal(const QString& name, std::function<void(QWidget*)> answer) {
     return whenModal(
