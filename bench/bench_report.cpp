@@ -4,6 +4,7 @@
 // page against drawing that page alone.
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/linebreaker.h"
 #include "platform/progress.h"
 #include "platform/qrpreview.h"
 #include "platform/qrprinter.h"

@@ -14,6 +14,7 @@
 
 class QPainter;
 class QPrinter;
+class TLineBreaker;
 
 // Layout coordinates are pixels at 96 per inch; pages are scaled to the device when drawn.
 inline constexpr int ReportLayoutDpi = 96;
@@ -52,9 +53,6 @@ public:
     virtual qreal cutAtOrBefore(qreal cut) const;
 };
 
-// The font a memo lays out and draws its text in (its own, without kerning).
-QFont memoLayoutFont(const QFont& font);
-
 // A one-line caption; with AutoSize it takes the width and height of its text. Its text stands
 // on the baseline of its own font, so that characters from a taller fallback font keep to the
 // same line and the label's fixed height instead of being pushed down and cut.
@@ -79,6 +77,7 @@ class TQRMemo : public TQRPrintable {
     Q_OBJECT
 public:
     explicit TQRMemo(QObject* owner = nullptr);
+    ~TQRMemo() override;
 
     bool WordWrap = true;
 
@@ -99,11 +98,13 @@ public:
     qreal cutAtOrBefore(qreal cut) const override;
 
 private:
-    QFont layoutFont() const;
+    TLineBreaker& breaker() const;
     template <typename F> void forEachParagraph(F f) const;
 
     QString m_text;
     int m_lineCount = 0;
+    mutable std::unique_ptr<TLineBreaker> m_breaker;
+    mutable QFont m_breakerFont;
 };
 
 // A field the report fills in itself: the page number.

@@ -1,4 +1,5 @@
 // The controls placed on report bands, and the bands that draw them.
+#include "platform/linebreaker.h"
 #include "platform/report.h"
 
 #include <QFontMetricsF>
@@ -7,34 +8,6 @@
 
 #include <cmath>
 #include <limits>
-
-// The font a memo lays out and draws its text in: its own font without kerning, and without
-// shaping where the script does not need it.
-QFont memoLayoutFont(const QFont& font) {
-    QFont layout(font);
-    layout.setKerning(false);
-    layout.setStyleStrategy(QFont::PreferNoShaping);
-    return layout;
-}
-
-// Lays out one paragraph as the memo draws it, wrapped at word boundaries (anywhere inside a
-// word too wide for a line) or not at all, and calls f(line) for each of its lines.
-template <typename F>
-static void layOutParagraph(QStringView paragraph, const QFont& font, qreal width, bool wrap, F f) {
-    QTextLayout layout(paragraph.toString(), font);
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF());
-    }
-    layout.endLayout();
-    for (int i = 0; i < layout.lineCount(); ++i)
-        f(layout.lineAt(i));
-}
 
 TQRPrintable::TQRPrintable(QObject* owner) : QObject(owner) {
 }
@@ -86,18 +59,23 @@ void TQRSysData::draw(QPainter& painter, qreal bandTop, int pageNumber) const {
 TQRMemo::TQRMemo(QObject* owner) : TQRPrintable(owner) {
 }
 
-QFont TQRMemo::layoutFont() const {
-    return memoLayoutFont(Font);
+TQRMemo::~TQRMemo() = default;
+
+TLineBreaker& TQRMemo::breaker() const {
+    if (!m_breaker || m_breakerFont != Font) {
+        m_breaker = std::make_unique<TLineBreaker>(Font);
+        m_breakerFont = Font;
+    }
+    return *m_breaker;
 }
 
 qreal TQRMemo::LineHeight() const {
-    return QFontMetricsF(layoutFont()).lineSpacing();
+    return breaker().lineSpacing();
 }
 
 // Calls f(paragraph, its first line, its line count) for each paragraph of the text while f
 // returns true; an empty paragraph at the end is no line of the memo.
 template <typename F> void TQRMemo::forEachParagraph(F f) const {
-    const QFont font = layoutFont();
     const QChar* const chars = m_text.constData();
     const qsizetype size = m_text.size();
     qsizetype start = 0;
@@ -109,11 +87,7 @@ template <typename F> void TQRMemo::forEachParagraph(F f) const {
         if (end == size && start == end)
             return; // the text is empty or ends in a break
         const QStringView paragraph(chars + start, end - start);
-        int lines = 1;
-        if (WordWrap && !paragraph.isEmpty()) {
-            lines = 0;
-            layOutParagraph(paragraph, font, Width, true, [&lines](const QTextLine&) { ++lines; });
-        }
+        const int lines = WordWrap ? breaker().countLines(paragraph, Width) : 1;
         if (!f(paragraph, line, lines))
             return;
         line += lines;
@@ -140,7 +114,7 @@ QStringList TQRMemo::Lines() const {
             lines.append(QString());
             return true;
         }
-        layOutParagraph(paragraph, layoutFont(), Width, WordWrap, [&](const QTextLine& line) {
+        LayOutParagraph(paragraph, breaker().font(), Width, WordWrap, [&](const QTextLine& line) {
             lines.append(paragraph.mid(line.textStart(), line.textLength()).toString());
         });
         return true;
@@ -157,7 +131,7 @@ void TQRMemo::draw(QPainter& painter, qreal bandTop, int) const {
     const QRectF visible =
         painter.hasClipping() ? painter.clipBoundingRect() : QRectF(0, top, 1, Height);
     const qreal bottom = std::min(top + Height, visible.bottom());
-    const QFont font = layoutFont();
+    const QFont& font = breaker().font();
     const qreal ascent = QFontMetricsF(font).ascent();
     painter.setFont(font);
     forEachParagraph([&](QStringView paragraph, int first, int lines) {
@@ -166,7 +140,7 @@ void TQRMemo::draw(QPainter& painter, qreal bandTop, int) const {
         if (top + (first + lines) * pitch <= visible.top() || paragraph.isEmpty())
             return true;
         int index = first;
-        layOutParagraph(paragraph, font, Width, WordWrap, [&](const QTextLine& line) {
+        LayOutParagraph(paragraph, font, Width, WordWrap, [&](const QTextLine& line) {
             const qreal y = top + index++ * pitch;
             if (y + pitch > visible.top() && y < bottom)
                 line.draw(&painter, QPointF(Left, y + ascent - line.ascent()));

@@ -1,5 +1,6 @@
 // The report engine on its own: memo line counting against the drawing layout, pagination,
 // drawing pages on demand, laying out again on other paper, captions, and printing.
+#include "platform/linebreaker.h"
 #include "platform/report.h"
 #include "reportenginefixture.h"
 #include "support/pagerecorder.h"
@@ -61,7 +62,7 @@ void TestReportEngine::memoLineCount() {
     QCOMPARE(memo.Lines().size(), count);
 }
 
-// Bodies of every kind people type: a memo counts the lines it draws, at several widths.
+// Bodies of every kind people type, each paragraph counted both ways at several widths.
 void TestReportEngine::lineCountsMatchTheDrawingLayout_data() {
     QTest::addColumn<QStringList>("words");
     const auto pool = [](const char* text) {
@@ -84,11 +85,10 @@ void TestReportEngine::lineCountsMatchTheDrawingLayout_data() {
 
 void TestReportEngine::lineCountsMatchTheDrawingLayout() {
     QFETCH(QStringList, words);
+    TLineBreaker breaker(arial(13));
     std::mt19937 random(11);
     int wrapped = 0;
-    TQRMemo counted;
-    counted.Font = arial(13);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         QString paragraph;
         const int count = int(random() % 40);
         for (int w = 0; w < count; ++w) {
@@ -98,15 +98,14 @@ void TestReportEngine::lineCountsMatchTheDrawingLayout() {
         }
         if (random() % 8 == 0)
             paragraph += QStringLiteral("   "); // trailing spaces
-        for (const int width : {750, 333, 90}) {
-            counted.Width = width;
-            counted.setText(paragraph);
-            QVERIFY2(counted.LineCount() == counted.Lines().size(),
+        for (const qreal width : {750.0, 333.0, 90.0}) {
+            const int layout = breaker.layoutLines(paragraph, width);
+            QVERIFY2(breaker.countLines(paragraph, width) == layout,
                      qPrintable(QStringLiteral("%1 at %2").arg(paragraph).arg(width)));
-            wrapped += counted.LineCount() > 1;
+            wrapped += layout > 1;
         }
     }
-    QVERIFY(wrapped > 200);
+    QVERIFY(wrapped > 1000);
 
     // A whole memo: its count and its drawn lines agree, trailing breaks included.
     TQRMemo memo;
