@@ -256,9 +256,10 @@ void TStringGrid::setCellSource(TCellSource source) {
 }
 
 std::optional<uint32_t> TStringGrid::Item(int row) const {
-    if (row < 0 || row >= m_model->count() || m_model->rows[std::size_t(row)] >= Model::Own)
+    if (row < 0 || row >= m_model->count() || m_model->own.count(row) > 0 ||
+        m_model->items[std::size_t(row)] == Model::NoItem)
         return std::nullopt;
-    return m_model->rows[std::size_t(row)];
+    return m_model->items[std::size_t(row)];
 }
 
 int TStringGrid::ColWidths(int col) const {
