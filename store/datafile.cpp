@@ -241,6 +241,7 @@ TLoadResult TData::Load() {
         if (errno != ENOENT)
             return unreadable(errorText(errno));
         remember(result.path, nullptr);
+        Base.Take(*this);
         return result;
     }
     struct stat st;
@@ -309,6 +310,7 @@ TLoadResult TData::Load() {
     result.status = problems.empty() ? TLoadResult::Status::Loaded : TLoadResult::Status::Damaged;
     result.problem = problems;
     remember(result.path, &identity);
+    Base.Take(*this);
     m_damagedPending = result.status == TLoadResult::Status::Damaged;
     return result;
 }
@@ -431,6 +433,7 @@ TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool e
         return abandon(errno);
     const TFileIdentity written = identityOf(st);
     remember(result.path, &written);
+    Base.Take(*this);
     m_damagedPending = false;
     // The rename is only durable once the folder itself is on disk.
     const FileDescriptor dir(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -471,6 +474,7 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
         return fail(errorText(errno) + damage);
     const TFileIdentity written = identityOf(st);
     remember(result.path, &written);
+    Base.Take(*this);
     m_damagedPending = false;
     return result;
 }
