@@ -8,6 +8,7 @@
 #include <memory>
 
 class QSessionManager;
+class TFileWatch;
 class TRxTrayIcon;
 struct TLoadResult;
 
@@ -21,6 +22,8 @@ public:
 
     TSaveDialog SaveDialog1;
     TRxTrayIcon* RxTrayIcon1 = nullptr;
+    // Keeps the list in step with the data file once the window has shown it (ui/filewatch.h).
+    TFileWatch* FileWatch = nullptr;
 
     // Frame (ui/mainform.cpp)
     void FormShow();
@@ -33,6 +36,8 @@ public:
     void RxTrayIcon1DblClick();
     void Panel3Resize();
     void Panel2Resize();
+    // Tells the user that the data file loaded is damaged or could not be read.
+    void ReportLoad(const TLoadResult& loaded);
 
     // Whether the run may end. Silent when every change is saved; while a change that could not
     // be saved is pending, asks whether to save again, save a copy, or discard it, or to cancel.
@@ -85,7 +90,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void reportLoad(const TLoadResult& loaded);
     void setUpListExtras();
     bool savePendingCopy();
 

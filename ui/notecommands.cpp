@@ -6,6 +6,7 @@
 #include "ui/noteform.h"
 #include "ui/savecommand.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -51,9 +52,19 @@ void TMainForm::Edit2Click() {
     NoteForm->CheckBox1->setChecked(note->IsClosed());
     NoteForm->setBody(note->Body);
     NoteForm->selectCategory(note->Category);
+    // The list may be reloaded while the editor is open: the edit goes to the note with this id
+    // then, or brings it back if another program deleted it.
+    const int32_t id = note->Id;
+    const TText date = note->Date;
     if (NoteForm->ShowModal() != mrOk)
         return;
 
+    note = Data->FindNote(id);
+    if (!note) {
+        note = &Data->Notes.push_back(TNote(id));
+        note->Date = date;
+        Data->LastId = std::max(Data->LastId, id);
+    }
     note->Title = NoteForm->Title();
     note->Body = NoteForm->Body();
     note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
@@ -63,8 +74,14 @@ void TMainForm::Edit2Click() {
 }
 
 void TMainForm::Delete1Click() {
+    const TNote* note = Data->SelectedNote();
+    const int32_t id = note ? note->Id : 0;
     if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // A reload while asking may have put another note in its place.
+    note = Data->SelectedNote();
+    if (!note || note->Id != id)
         return;
     Data->DeleteSelectedNote();
     SaveData();

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/text.h"
+#include "ui/filewatch.h"
 
 namespace {
 bool savePending = false;
@@ -49,6 +50,7 @@ void ReportSave(const TSaveResult& result) {
 }
 
 bool SaveData() {
+    MergeChangedFile();
     const TSaveResult result = Data->Save();
     ReportSave(result);
     savePending = !result.ok;
