@@ -260,12 +260,14 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
             } else if (b && *b == t->hash) {
                 out.push_back({o->note, false, false}); // changed here only
             } else {
-                // Both changed it, or each side gave the id to a note of its own: both kept, the
-                // one whose fields come first keeps the id.
+                // Both changed it, or each side gave the id to a note of its own (told apart by
+                // the date a note was written, which an edit keeps): both kept, the one whose
+                // fields come first keeps the id.
                 const bool oFirst = compareNotes(*o->note, *t->note) < 0;
+                const bool versions = b && o->note->Date == t->note->Date;
                 out.push_back({oFirst ? o->note : t->note, false, false});
-                out.push_back({oFirst ? t->note : o->note, true, b != nullptr});
-                ++(b ? counted.conflicts : counted.renumbered);
+                out.push_back({oFirst ? t->note : o->note, true, versions});
+                ++(versions ? counted.conflicts : counted.renumbered);
                 ++counted.taken;
             }
         } else if (o) {

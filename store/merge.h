@@ -59,8 +59,8 @@ inline constexpr const char* ConflictSuffix = " (conflict)";
 // Merges the other version's notes and categories into the store's, note by note over the
 // base. The result does not depend on which version is the store's: a note kept twice is
 // decided by the notes' contents (the version whose fields come first, compared byte by byte,
-// keeps the id; the other gets a new id and, when both are versions of one note, its title ends
-// with ConflictSuffix), and the merged list is in id order, then in the store's sort. Categories
+// keeps the id; the other gets a new id and, when both are versions of one note (the file held
+// it, and both bear the date it was written), its title ends with ConflictSuffix), and the merged list is in id order, then in the store's sort. Categories
 // are merged as a set, and every category a merged note uses is kept. Returns false, changing
 // nothing, when new ids are needed and none are left. `other` is emptied either way.
 bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind kind,
