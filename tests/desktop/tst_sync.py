@@ -305,13 +305,15 @@ def second_start(program):
         app_b, win_b = s.quillbox(s.b)
         s.add(app_b, win_b, "B1")
         wait_for(lambda: s.has(s.a, ["A1", "B1"]), "B1 to arrive on a", 60)
+        s.add(app_a, win_a, "A2")
+        s.converged(["A1", "B1", "A2"])
         os.kill(app_a.pid, signal.SIGKILL)
         app_a.wait()
         s.add(app_b, win_b, "B2")
         wait_for(lambda: s.has(s.a, ["B2"]), "B2 to arrive on a", 60)
         app_a, win_a = s.quillbox(s.a)
-        s.add(app_a, win_a, "A2")
-        s.converged(["A1", "B1", "B2", "A2"])
+        s.add(app_a, win_a, "A3")
+        s.converged(["A1", "B1", "A2", "B2", "A3"])
         check(app_a.poll() is None and app_b.poll() is None, "both programs still running")
 
 
