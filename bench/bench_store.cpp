@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -232,6 +233,14 @@ const std::string& otherVersion(int notes) {
     return folders.emplace(notes, folder).first->second;
 }
 
+// This thread's processor time in seconds: the machine is shared, and wall time there counts
+// other programs' turns.
+double threadNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Reloading a data file another program changed, as the running program does: read whole on a
 // thread of its own into a store of its own, taken over by the store in use, whose old notes
 // then go. Against start-up's load of the same file.
@@ -244,22 +253,23 @@ void BM_Reload(benchmark::State& state) {
         std::abort();
     double reload = 0, baseline = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto t0 = threadNow();
         auto started = std::make_unique<TData>();
         if (started->Load().status != TLoadResult::Status::Loaded)
             std::abort();
-        const auto t1 = Clock::now();
+        const auto t1 = threadNow();
         {
             TData loaded;
             std::string problem;
             if (!loaded.ReadWhole(TData::FileName, problem))
                 std::abort();
+            loaded.Base.Take(loaded);
             current->Adopt(loaded);
         }
-        const auto t2 = Clock::now();
-        baseline += seconds(t1 - t0);
-        reload += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const auto t2 = threadNow();
+        baseline += (t1 - t0);
+        reload += (t2 - t1);
+        state.SetIterationTime((t2 - t1));
     }
     state.counters["ratio"] = reload / baseline;
     state.counters["notes"] = notes;
@@ -287,21 +297,21 @@ void BM_Merge(benchmark::State& state) {
             ours->AddNote("Written here " + std::to_string(i), "Category 2", 0, "A body");
         state.ResumeTiming();
         const CurrentFolder there(other);
-        const auto t0 = Clock::now();
+        const auto t0 = threadNow();
         auto started = std::make_unique<TData>();
         if (started->Load().status != TLoadResult::Status::Loaded)
             std::abort();
-        const auto t1 = Clock::now();
+        const auto t1 = threadNow();
         TData theirs;
         std::string problem;
         TMergeReport report;
         if (!theirs.ReadWhole(TData::FileName, problem) || !ours->MergeFile(theirs, report) ||
             report.renumbered != 1000)
             std::abort();
-        const auto t2 = Clock::now();
-        baseline += seconds(t1 - t0);
-        merge += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        const auto t2 = threadNow();
+        baseline += (t1 - t0);
+        merge += (t2 - t1);
+        state.SetIterationTime((t2 - t1));
         state.PauseTiming();
         started.reset();
         ours.reset();

@@ -93,8 +93,9 @@ public:
     // file that is gone is not: the next save writes it again.
     bool FileChanged() const;
     // Reads the file at `path` whole into this empty store, with no cursor and no message, so on
-    // any thread, and takes it as the file seen and the base. False, with the reason, when it
-    // cannot be read or is not whole, which leaves the store to be thrown away.
+    // any thread, and takes it as the file seen (the base is left to the caller: Base.Take).
+    // False, with the reason, when it cannot be read or is not whole, which leaves the store to
+    // be thrown away.
     bool ReadWhole(const std::string& path, std::string& problem);
     // Takes over the notes, categories, base and file seen of a store that read the data file
     // (by Load or ReadWhole), as if this store had read it.

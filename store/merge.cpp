@@ -196,6 +196,12 @@ void TMergeBase::Take(const TData& data) {
     m_categories = sortedCopy(names(data.Categories));
 }
 
+void TMergeBase::Assign(std::vector<std::pair<int32_t, uint64_t>> byId,
+                        const std::vector<TCategory>& categories) {
+    m_notes = std::move(byId);
+    m_categories = sortedCopy(names(categories));
+}
+
 void TMergeBase::Clear() {
     m_notes.clear();
     m_notes.shrink_to_fit();
@@ -217,11 +223,18 @@ int32_t TMergeBase::HighestId() const {
 }
 
 bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind kind,
-                TMergeReport& report) {
+                TMergeReport& report, TMergeBase* otherBase) {
     TMergeReport counted;
     std::vector<TNote*> repeatedOurs, repeatedTheirs;
     const std::vector<Entry> ours = byId(data.Notes, repeatedOurs);
     const std::vector<Entry> theirs = byId(other.Notes, repeatedTheirs);
+    if (otherBase) {
+        std::vector<std::pair<int32_t, uint64_t>> hashes;
+        hashes.reserve(theirs.size());
+        for (const Entry& entry : theirs)
+            hashes.emplace_back(entry.id, entry.hash);
+        otherBase->Assign(std::move(hashes), other.Categories);
+    }
 
     // Each note of the result, with whether it needs a new id and whether it is the second
     // version of a note changed on both sides.
@@ -435,7 +448,6 @@ bool TData::ReadWhole(const std::string& path, std::string& problem) {
         return false;
     }
     Header = header;
-    Base.Take(*this);
     SortNotes();
     TFileIdentity identity;
     identity.device = uint64_t(before.st_dev);
@@ -463,9 +475,10 @@ void TData::Adopt(TData& loaded) {
 }
 
 bool TData::MergeFile(TData& theirs, TMergeReport& report) {
-    if (!MergeNotes(*this, theirs, Base, TMergeKind::File, report))
+    TMergeBase theirBase;
+    if (!MergeNotes(*this, theirs, Base, TMergeKind::File, report, &theirBase))
         return false;
-    Base = std::move(theirs.Base);
+    Base = std::move(theirBase);
     m_seen = theirs.m_seen;
     m_seenPath = theirs.m_seenPath;
     m_seenExists = theirs.m_seenExists;

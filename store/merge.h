@@ -20,6 +20,9 @@ uint64_t NoteHash(const TNote& note);
 class TMergeBase {
 public:
     void Take(const TData& data);
+    // Hashes already sorted by id, each id once.
+    void Assign(std::vector<std::pair<int32_t, uint64_t>> byId,
+                const std::vector<TCategory>& categories);
     void Clear();
     // The hash of the note with that id, or nullptr when the file held none. A repeated id
     // counts as its first note.
@@ -62,9 +65,10 @@ inline constexpr const char* ConflictSuffix = " (conflict)";
 // keeps the id; the other gets a new id and, when both are versions of one note (the file held
 // it, and both bear the date it was written), its title ends with ConflictSuffix), and the merged list is in id order, then in the store's sort. Categories
 // are merged as a set, and every category a merged note uses is kept. Returns false, changing
-// nothing, when new ids are needed and none are left. `other` is emptied either way.
+// nothing, when new ids are needed and none are left. `other` is emptied when the merge is made;
+// `otherBase`, if given, receives what `other` held, as a base.
 bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind kind,
-                TMergeReport& report);
+                TMergeReport& report, TMergeBase* otherBase = nullptr);
 
 // Whether a file in the data file's folder is a copy of the data file kept aside by a sync tool
 // in a conflict (Syncthing's `Quillbox.sync-conflict-<date>-<time>-<device>.dat`, Nextcloud's

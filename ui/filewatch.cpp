@@ -231,7 +231,11 @@ void TFileWatch::startReload() {
     m_loadProblem.clear();
     TData* loaded = m_loaded.get();
     m_worker.reset(QThread::create(
-        [this, loaded] { m_loadedWhole = loaded->ReadWhole(TData::FileName, m_loadProblem); }));
+        [this, loaded] {
+            m_loadedWhole = loaded->ReadWhole(TData::FileName, m_loadProblem);
+            if (m_loadedWhole)
+                loaded->Base.Take(*loaded);
+        }));
     connect(m_worker.get(), &QThread::finished, this,
             [this] { Application->Guard([this] { reloaded(); }); });
     m_worker->start();

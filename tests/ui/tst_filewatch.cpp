@@ -143,6 +143,30 @@ private Q_SLOTS:
         QCOMPARE(Data->Notes.size(), std::size_t(7));
     }
 
+    // A changed file that does not load whole is not shown at once: it is given time to be
+    // completed, then read as start-up reads a damaged file, and said so.
+    void damagedFileIsReadAsStartUpDoes() {
+        start(dataFile("1=A 2=B"));
+        const QByteArray changed = dataFile("1=X 2=Y 3=Z");
+        arrive(QString::fromLatin1(TData::FileName), changed.left(changed.size() - 5));
+        QTest::qWait(1500);
+        QCOMPARE(listed(), QStringLiteral("1=A 2=B"));
+        support::Box seen;
+        support::answerBox(QStringLiteral("OK"), seen);
+        QTRY_VERIFY_WITH_TIMEOUT(listed() == QStringLiteral("1=X 2=Y"), 5000);
+        QTRY_VERIFY(seen.text.contains(QStringLiteral("damaged")));
+        support::whenModal(QStringLiteral("TNoteForm"), [](QWidget*) {
+            NoteForm->setTitle("Mine");
+            QTest::mouseClick(NoteForm->BitBtn1, Qt::LeftButton);
+        });
+        support::Box kept;
+        support::answerBox(QStringLiteral("OK"), kept);
+        MainForm->Add1Click();
+        QVERIFY(kept.text.contains(QStringLiteral("Quillbox.dat.damaged")));
+        QCOMPARE(savedNotes(), QStringLiteral("1=X 2=Y 3=Mine"));
+        QCOMPARE(readAll(QStringLiteral("Quillbox.dat.damaged")), changed.left(changed.size() - 5));
+    }
+
     // A note typed while another program's change is not yet shown is merged with it at the
     // save: the file holds the notes of both, and no copy is kept aside.
     void changeOfOursMeetsTheirs() {
