@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <exception>
@@ -16,6 +20,10 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(QObject* parent) : QObject(parent) {
+    // The program keeps no settings, and Qt's file dialog would keep its last folder and history
+    // in ~/.config/QtProject.conf: Qt's user settings are pointed where no file can be made, so
+    // they are neither read nor written. Within a run the dialog still opens where it was left.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 TApplication::~TApplication() {
@@ -38,8 +46,31 @@ QWidget* TApplication::MainForm() const {
     return m_forms.empty() ? nullptr : m_forms.front().get();
 }
 
+namespace {
+
+// The window a question belongs to: the dialog that asks it, else the main window while shown.
+QWidget* askingWindow(QWidget* main) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return main && main->isVisible() ? main : nullptr;
+}
+
+// A message box sizes itself to its text; a short question under a longer caption would have the
+// caption cut by the title bar. The box is made as wide as the caption in a bold title font,
+// with room for the title bar's buttons.
+void fitCaption(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 5 / 4 + 96;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 int TApplication::MessageBox(const QString& text, const QString& caption, int flags) {
-    QMessageBox box(MainForm() && MainForm()->isVisible() ? MainForm() : nullptr);
+    QMessageBox box(askingWindow(MainForm()));
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(caption.isEmpty() ? m_title : caption);
     box.setText(text);
@@ -67,6 +98,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, int fl
     } else {
         box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
     }
+    fitCaption(box);
     return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
 }
 
@@ -132,20 +164,24 @@ void TApplication::Minimized() {
 
 void TApplication::Restore() {
     QWidget* main = MainForm();
-    if (main && (!main->isVisible() || main->isMinimized()))
+    // Wayland never says whether a window is minimised: there it is always asked to come back.
+    const bool unknown = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (main && (!main->isVisible() || main->isMinimized() || unknown))
         BringToFront();
 }
 
-void TApplication::BringToFront() {
+void TApplication::BringToFront(const TActivationToken& token) {
     QWidget* main = MainForm();
     if (!main)
         return;
     main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     main->show();
     main->raise();
-    main->activateWindow();
+    QWidget* focus = main;
     if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         modal->raise();
-        modal->activateWindow();
+        focus = modal;
     }
+    ActivateWindow(focus, token);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/activation.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,9 +35,10 @@ public:
     explicit TApplication(QObject* parent = nullptr);
     ~TApplication() override;
 
-    // Creates a form owned by the application; the first one created is the main window.
+    // Creates a form owned by the application; the first one created is the main window, and
+    // every later one is owned by it, so the desktop keeps each dialog with the main window.
     template <typename T> void CreateForm(T*& global) {
-        auto form = std::make_unique<T>();
+        auto form = std::make_unique<T>(MainForm());
         global = form.get();
         adoptForm(form.release());
     }
@@ -49,8 +52,9 @@ public:
     void setHelpFile(const QString& file) { m_helpFile = file; }
 
     // A modal message box captioned `caption` (the title when empty) with an OK button, or Yes
-    // and No buttons with MB_YESNO, and the icon the flags name. Returns IDYES when the user
-    // chose Yes, IDNO otherwise. The box's object name is "MessageBox" and its buttons are
+    // and No buttons with MB_YESNO, and the icon the flags name, wide enough for its caption and
+    // owned by the window that asks (the open dialog, else the main window). Returns IDYES when
+    // the user chose Yes, IDNO otherwise. The box's object name is "MessageBox" and its buttons are
     // named "OK", "Yes" and "No", for tests to answer it.
     int MessageBox(const QString& text, const QString& caption, int flags);
 
@@ -73,11 +77,12 @@ public:
     void Minimized();
 
     // Un-minimises a hidden or minimised main window and brings it to the front; a shown one is
-    // left alone.
+    // left alone, except on Wayland, which never tells whether it is minimised.
     void Restore();
     // Brings the main window to the front whatever its state, restored from minimised or from
-    // behind the tray icon, with any dialog open over it.
-    void BringToFront();
+    // behind the tray icon, with any dialog open over it, which takes the focus; a launcher's
+    // token, handed over by a later start, lets the desktop give it.
+    void BringToFront(const TActivationToken& token = {});
 
 private:
     void adoptForm(QWidget* form);

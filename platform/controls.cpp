@@ -53,8 +53,21 @@ void TRadioGroup::setItems(const QStringList& items) {
         auto* b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_") + QString::number(i));
         m_group->addButton(b, i);
+        connect(b, &QAbstractButton::toggled, this, &TRadioGroup::updateTabStop);
     }
     arrange();
+    updateTabStop();
+}
+
+// Tab enters the group on its chosen item (the first when none is chosen) and leaves it from
+// there; the arrow keys move between the items.
+void TRadioGroup::updateTabStop() {
+    const QList<QAbstractButton*> buttons = m_group->buttons();
+    const QAbstractButton* stop = m_group->checkedButton();
+    if (!stop && !buttons.isEmpty())
+        stop = buttons.front();
+    for (QAbstractButton* b : buttons)
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TRadioGroup::setColumns(int columns) {
@@ -135,6 +148,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     if (OnKeyPress && text.size() == 1 && text[0].unicode() < 0x80) {
         char key = static_cast<char>(text[0].unicode());
         OnKeyPress(key);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
 }

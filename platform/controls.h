@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void arrange();
+    void updateTabStop();
 
     int m_columns = 1;
     QButtonGroup* m_group;
@@ -81,7 +82,7 @@ private:
 };
 
 // A multi-line text box. OnKeyPress sees each typed character before the box does; the box
-// then handles the key as usual (Enter adds a line break).
+// then handles the key as usual (Enter adds a line break), unless the handler set it to 0.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -8,7 +8,9 @@ class QLabel;
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrClose = 8 };
 
 // A dialog form created once and shown modally again and again. FormShow runs each time it is
-// shown; setting a non-zero ModalResult ends the modal showing with that result.
+// shown; setting a non-zero ModalResult ends the modal showing with that result. Its title bar
+// offers no minimise button; a window manager that minimises it anyway (openbox takes the
+// owner along) sees it and its owner brought back, so the blocked owner is never stranded.
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
 protected:
     virtual void FormShow() {}
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:

@@ -10,12 +10,9 @@ TAboutForm::TAboutForm(QWidget* owner) : TForm(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("AboutForm"));
     setFixedSize(239, 150);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
 
-    QPalette face = Memo1->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    Memo1->setPalette(face);
+    // The text lies on the dialog's face, in whatever colours the desktop's theme gives it.
+    Memo1->viewport()->setBackgroundRole(QPalette::Button);
     Memo1->setFrameShape(QFrame::NoFrame);
 
     QTextCursor line(Memo1->document()->findBlockByNumber(2));

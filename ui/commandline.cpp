@@ -2,9 +2,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     QStringList arguments;
@@ -18,14 +22,33 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("A small desktop notes tracker. The notes live in Quillbox.dat in the "
                        "current directory.\nAny other argument is ignored."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, which would print nothing more.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption folder(
+        QStringLiteral("folder"),
+        QStringLiteral("Starts in <folder> instead of the current directory, as a restart by "
+                       "the session manager does."),
+        QStringLiteral("folder"));
+    parser.addOption(folder);
     // parse(), not process(): an unknown option is no error, the program ignores its arguments.
     parser.parse(arguments);
     const bool wantsVersion = parser.isSet(version);
-    const bool wantsHelp = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
-    if (!wantsVersion && !wantsHelp)
-        return std::nullopt;
+    const bool wantsHelp = parser.isSet(help);
+    if (!wantsVersion && !wantsHelp) {
+        if (!parser.isSet(folder))
+            return std::nullopt;
+        // Before anything reads the current directory: as if started there. A folder that is
+        // gone is no reason to show another one's notes.
+        const QByteArray path = QFile::encodeName(parser.value(folder));
+        if (::chdir(path.constData()) == 0)
+            return std::nullopt;
+        std::fprintf(stderr, "Quillbox: the notes' folder \"%s\" cannot be opened (%s).\n",
+                     path.constData(), std::strerror(errno));
+        return 1;
+    }
 
     // The usage line names the program as it was started, which needs an application object;
     // a core one needs no display.

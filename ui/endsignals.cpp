@@ -12,6 +12,8 @@ namespace {
 // A signal handler may only write to a descriptor: the UI thread reads the other end.
 int pipeEnds[2] = {-1, -1};
 
+constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeEnds[0], &byte, 1);
@@ -39,15 +41,15 @@ TEndSignals::TEndSignals(std::function<void()> onEnd, QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : endSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 TEndSignals::~TEndSignals() {
     if (!m_notifier)
         return;
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+    for (const int signal : endSignals)
+        std::signal(signal, SIG_DFL);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;

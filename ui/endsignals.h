@@ -7,8 +7,9 @@
 class QSocketNotifier;
 
 // Ends the run in order when the program is told to (SIGTERM: a logout, `kill`; SIGHUP: the
-// terminal it was started from closed): `onEnd` runs on the UI thread, then every message loop
-// running, the nested ones of dialogs too, is left. One at a time.
+// terminal it was started from closed; SIGINT, SIGQUIT: Ctrl+C, Ctrl+\ there): `onEnd` runs on
+// the UI thread, then every message loop running, the nested ones of dialogs too, is left. One
+// at a time.
 class TEndSignals : public QObject {
     Q_OBJECT
 public:

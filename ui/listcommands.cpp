@@ -44,14 +44,21 @@ void TMainForm::Memo1KeyPress(char& key) {
     const int count = Memo1->Lines().Count();
     const QString text = count > 0 ? Memo1->Lines().Strings(count - 1) : QString();
     if (!text.isEmpty()) {
-        Data->SearchNotes(FromQString(text));
         FoundText = text;
-        ShowFound(FoundText);
+        Data->SearchNotes(FromQString(text));
+        // Edit and Delete act on the highlighted match, so the pane shows that note, as a click
+        // on it does. With no match there is no current note, and nothing is marked.
+        if (StringGrid1->Row() > 0)
+            StringGrid1Click();
+        else
+            ShowFound(QString());
     } else {
         Data->FillGrid();
     }
     Memo1->Lines().Clear();
     Memo1->Lines().setText(text);
+    // Enter only runs the find: a line break would scroll the one-line box past the text.
+    key = 0;
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "ui/commandline.h"
 #include "ui/endsignals.h"
@@ -10,20 +11,39 @@
 #include <QDir>
 #include <QIcon>
 
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 
+namespace {
+bool running = false;
+
+// Qt ends the process with exit(1) when the display connection breaks (the X server or the
+// compositor went away): the notes are kept on the way out, without touching a window.
+void keepAtExit() {
+    if (running && MainForm)
+        MainForm->KeepAtEnd(false);
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
+    // failed save, instead of ending the run in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
+    const TActivationToken launcherToken = TActivationToken::FromEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    // Wayland compositors and docks find the window's icon and name through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));
     Application = new TApplication(&app);
 
     // The data file lives in the current directory: one running copy per folder, claimed
     // before anything is read.
     TSingleInstance instance(QDir::currentPath());
-    switch (instance.ClaimFolder()) {
+    switch (instance.ClaimFolder(launcherToken)) {
     case TSingleInstance::Claim::HandedOver:
         return 0;
     case TSingleInstance::Claim::InUse:
@@ -33,19 +53,25 @@ int main(int argc, char* argv[]) {
         break;
     }
     QObject::connect(&instance, &TSingleInstance::Activate, &app,
-                     [] { Application->BringToFront(); });
+                     [](const TActivationToken& token) { Application->BringToFront(token); });
 
-    // Told to end (a logout, `kill`), the program keeps a change that could not be saved.
+    // Told to end (a logout, `kill`, Ctrl+C), the program keeps what is not yet saved.
     const TEndSignals endSignals([] {
         if (MainForm)
-            MainForm->KeepPendingChange();
+            MainForm->KeepAtEnd();
     });
 
+    std::atexit(keepAtExit);
     try {
         StartUp();
         MainForm->show();
+        running = true;
+        // Qt hands the compositor the launcher's token only when the program asks for the
+        // focus; on X11 it ends the launcher's start-up notification itself.
+        ActivateWindow(MainForm, {launcherToken.Wayland, {}});
         if (!endSignals.Ended())
             app.exec();
+        running = false;
     } catch (const std::exception& e) {
         Application->ShowException(e.what());
     }

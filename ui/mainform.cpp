@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qrprinter.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/trayicon.h"
 #include "store/data.h"
@@ -10,6 +11,8 @@
 #include "ui/aboutform.h"
 #include "ui/filewatch.h"
 #include "ui/forms.h"
+#include "ui/keptnotes.h"
+#include "ui/noteform.h"
 #include "ui/savecommand.h"
 
 #include <QApplication>
@@ -17,7 +20,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -27,6 +29,8 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
@@ -43,6 +47,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     RxSplitter1->setStretchFactor(0, 1);
     RxSplitter1->setStretchFactor(1, 0);
     RxSplitter1->setSizes({217, 73});
+    RxSplitter1->handle(1)->setAccessibleName(QStringLiteral("Divider of note list and body pane"));
 
     FitToText(Label1);
     FitToText(Label2);
@@ -128,6 +133,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     connect(
         qApp, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
+    connect(
+        qApp, &QGuiApplication::saveStateRequest, this,
+        [this](QSessionManager& manager) { SaveState(manager); }, Qt::DirectConnection);
 }
 
 TMainForm::~TMainForm() {
@@ -170,10 +178,12 @@ void TMainForm::changeEvent(QEvent* event) {
 
 // Closing the main window ends the run, even while the help window stays open.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    bool canClose = false;
-    if (Application)
+    // After a session's end has kept the notes, its own closing of the windows asks nothing;
+    // the user's (the close box, File > Exit) asks again, as the logout was then cancelled.
+    bool canClose = m_sessionEnded && !event->spontaneous();
+    if (!canClose && Application)
         Application->Guard([&] { FormCloseQuery(canClose); });
-    else
+    else if (!canClose)
         FormCloseQuery(canClose);
     if (!canClose) {
         event->ignore();
@@ -248,41 +258,139 @@ bool TMainForm::savePendingCopy() {
 }
 
 void TMainForm::CommitData(QSessionManager& manager) {
-    if (!SavePending())
+    const bool typing = typingNote();
+    if (!typing && !SavePending())
         return;
-    if (manager.allowsInteraction()) {
-        bool canClose = false;
-        FormCloseQuery(canClose);
-        manager.release();
-        if (!canClose)
-            manager.cancel();
+    // A change that could not be saved is an error the user must hear of, also where the session
+    // lets programs speak of errors only; a note being typed is asked about with leave to ask.
+    const bool mayAsk = manager.allowsInteraction();
+    if (!mayAsk && !(SavePending() && manager.allowsErrorInteraction())) {
+        KeepAtEnd();
+        m_sessionEnded = true;
         return;
     }
-    KeepPendingChange();
+    bool canClose = true;
+    if (typing && mayAsk) {
+        canClose = askAboutTypedNote();
+    } else if (typing && takeTypedNote()) {
+        // Part of the change asked about next.
+        NoteForm->setModalResult(mrCancel);
+        Data->FillGrid();
+    }
+    if (canClose)
+        FormCloseQuery(canClose);
+    // Cancelling while the interaction lasts is what tells the session manager.
+    if (canClose)
+        manager.release();
+    else
+        manager.cancel();
 }
 
-void TMainForm::KeepPendingChange() {
-    if (!SavePending())
+bool TMainForm::askAboutTypedNote() {
+    QMessageBox box(NoteForm);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(windowTitle());
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("The desktop session is ending while a note is open in the "
+                               "editor.\n\nKeep the note, discard it, or cancel the logout?"));
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep Note"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepNote"));
+    QPushButton* discard =
+        box.addButton(QStringLiteral("&Discard Note"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("DiscardNote"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel Logout"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelLogout"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == keep) {
+        if (takeTypedNote()) {
+            SaveData();
+            Data->FillGrid();
+        }
+    } else if (box.clickedButton() != discard) {
+        return false;
+    }
+    NoteForm->setModalResult(mrCancel);
+    return true;
+}
+
+bool TMainForm::typingNote() const {
+    return m_keepEditor && NoteForm && NoteForm->isVisible() && NoteForm->Modified();
+}
+
+std::optional<QString> TMainForm::takeTypedNote() {
+    if (!typingNote())
+        return std::nullopt;
+    const QString title = ToQString(NoteForm->Title());
+    const std::function<bool()> keep = std::exchange(m_keepEditor, nullptr);
+    if (!keep())
+        return std::nullopt;
+    return title;
+}
+
+void TMainForm::KeepAtEnd(bool windowsUsable) {
+    if (!windowsUsable)
+        Screen->Apply = nullptr;
+    const std::optional<QString> typed = takeTypedNote();
+    KeepPendingChange(typed.has_value());
+    if (typed) {
+        RecordKeptNote(*typed);
+        std::fprintf(stderr, "Quillbox: the note \"%s\", open in the editor, was kept.\n",
+                     typed->toLocal8Bit().constData());
+        if (windowsUsable) {
+            NoteForm->setModalResult(mrCancel);
+            Data->FillGrid();
+        }
+    }
+}
+
+void TMainForm::KeepPendingChange(bool changed) {
+    if (!changed && !SavePending())
         return;
-    if (Data->Save().ok) {
-        ForgetPendingSave();
+    QString copy;
+    const TSaveResult result = SaveKeeping(copy);
+    if (result.ok)
+        return;
+    // Nowhere else to say it: the next start tells, and the log keeps it meanwhile.
+    const QByteArray where =
+        copy.isEmpty() ? QByteArrayLiteral("no copy could be written either; the change is lost")
+                       : "they are kept in " + QFile::encodeName(copy);
+    std::fprintf(stderr, "Quillbox: the notes could not be saved to %s (%s); %s\n",
+                 result.path.c_str(), result.error.c_str(), where.constData());
+}
+
+void TMainForm::SaveState(QSessionManager& manager) {
+    // The data file is the current folder's: the restart must come back to it. Both the
+    // command and the session property say where, for managers that honour either.
+    const QString folder = QDir::currentPath();
+    // A folder removed under the run has no path any more: no restart then, rather than one
+    // that shows another folder's notes.
+    if (folder.isEmpty()) {
+        manager.setRestartHint(QSessionManager::RestartNever);
         return;
     }
-    const QDir home = QDir::home();
-    for (int n = 1; n <= 1000; ++n) {
-        const QString name = n == 1 ? QStringLiteral("Quillbox unsaved notes.dat")
-                                    : QStringLiteral("Quillbox unsaved notes-%1.dat").arg(n);
-        if (QFileInfo::exists(home.filePath(name)))
-            continue;
-        if (SaveCopy(*Data, QFile::encodeName(home.filePath(name)).toStdString()).ok)
-            ForgetPendingSave();
-        return;
-    }
+    QStringList command = manager.restartCommand();
+    if (command.isEmpty())
+        command.append(QString());
+    command[0] = QCoreApplication::applicationFilePath();
+    const qsizetype at = command.indexOf(QStringLiteral("--folder"));
+    if (at >= 0)
+        command.remove(at, std::min<qsizetype>(2, command.size() - at));
+    command << QStringLiteral("--folder") << folder;
+    manager.setRestartCommand(command);
+    manager.setManagerProperty(QStringLiteral("CurrentDirectory"), folder);
 }
 
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
     ReportLoad(loaded);
+    if (const QString kept = EarlierRunsKept(); !kept.isEmpty()) {
+        // Also for a start by the session manager, whose log may be all that is read.
+        std::fprintf(stderr, "Quillbox: %s\n", kept.toLocal8Bit().constData());
+        Application->MessageBox(kept, QStringLiteral("Unsaved Notes Kept"),
+                                MB_OK | MB_ICONINFORMATION);
+    }
     Data->RefreshCategoryPickers();
     Data->FillGrid();
     Panel2Resize();
@@ -317,12 +425,19 @@ void TMainForm::ReportLoad(const TLoadResult& loaded) {
 }
 
 void TMainForm::ApplicationMinimize() {
+    // A window manager that minimises an open dialog with its owner (openbox) would leave it
+    // out of reach: both come back instead.
+    if (QApplication::activeModalWidget()) {
+        Application->BringToFront();
+        return;
+    }
     // Without a notification area the taskbar button is the only way back: keep it.
     if (RxTrayIcon1 && RxTrayIcon1->Active() && TRxTrayIcon::Available())
         hide();
 }
 
 void TMainForm::Exit1Click() {
+    m_sessionEnded = false;
     close();
 }
 

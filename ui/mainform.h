@@ -5,7 +5,9 @@
 #include "platform/savedialog.h"
 #include "ui_mainform.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSessionManager;
 class TFileWatch;
@@ -42,12 +44,20 @@ public:
     // Whether the run may end. Silent when every change is saved; while a change that could not
     // be saved is pending, asks whether to save again, save a copy, or discard it, or to cancel.
     void FormCloseQuery(bool& canClose);
-    // The desktop session is ending (QGuiApplication::commitDataRequest).
+    // The desktop session is ending (QGuiApplication::commitDataRequest): with leave to ask,
+    // asks about a note being typed and a pending change; without it, keeps both.
     void CommitData(QSessionManager& manager);
-    // Keeps a pending change without asking, when the session allows no question or the
-    // program is told to end: saves again, else writes a copy of the notes into the home
-    // folder under a free name.
-    void KeepPendingChange();
+    // The session is being saved (QGuiApplication::saveStateRequest): the restart command
+    // brings the program back in this folder.
+    void SaveState(QSessionManager& manager);
+    // The run is ended without a question (a signal, a session that allows none, the display
+    // gone): a note being typed in the editor is taken into the notes, and a change not yet in
+    // the data file is saved, else kept in the copy (see keptnotes.h); the next start tells.
+    // `windowsUsable` is false where the display is gone: no window is touched then.
+    void KeepAtEnd(bool windowsUsable = true);
+    // Keeps a pending change without asking: saves again, else keeps the copy. `changed`: the
+    // notes changed since the last save, pending or not.
+    void KeepPendingChange(bool changed = false);
 
     // Note list (ui/listcommands.cpp)
     void CheckBox1Click();
@@ -92,6 +102,20 @@ protected:
 private:
     void setUpListExtras();
     bool savePendingCopy();
+    // Runs the note editor; while it is open, `keep` is how a note typed there is taken into
+    // the notes, by OK or by the end of the run. Returns whether OK took it.
+    bool editNote(std::function<bool()> keep);
+    // Whether the editor is open on a note and shows a change.
+    bool typingNote() const;
+    // Takes the note being typed into the notes when the editor shows a change; its title.
+    std::optional<QString> takeTypedNote();
+    // Asks, with the session's leave, whether to keep the note being typed, discard it, or
+    // cancel the logout; false for the last.
+    bool askAboutTypedNote();
+
+    std::function<bool()> m_keepEditor;
+    // The session ended without leave to ask and the notes are kept: closing asks nothing.
+    bool m_sessionEnded = false;
 
     bool m_formShown = false;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 void refuseNewNote() {
@@ -28,17 +29,16 @@ void TMainForm::Add1Click() {
     NoteForm->CheckBox1->setChecked(false);
     NoteForm->setBody({});
     NoteForm->ComboBox1->setCurrentIndex(0);
-    if (NoteForm->ShowModal() != mrOk)
-        return;
-
-    const TText body = NoteForm->Body();
-    const uint8_t closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
-    const TText category = NoteForm->Category();
-    const TText title = NoteForm->Title();
-    if (!Data->AddNote(title, category, closed, body)) {
+    bool added = true;
+    const bool taken = editNote([&added] {
+        added = Data->AddNote(NoteForm->Title(), NoteForm->Category(),
+                              NoteForm->CheckBox1->isChecked() ? 1 : 0, NoteForm->Body());
+        return added;
+    });
+    if (!added)
         refuseNewNote();
+    if (!taken)
         return;
-    }
     SaveData();
     Data->FillGrid();
     StringGrid1->setRow(StringGrid1->RowCount() - 1);
@@ -56,21 +56,30 @@ void TMainForm::Edit2Click() {
     // then, or brings it back if another program deleted it.
     const int32_t id = note->Id;
     const TText date = note->Date;
-    if (NoteForm->ShowModal() != mrOk)
+    if (!editNote([id, date] {
+            TNote* edited = Data->FindNote(id);
+            if (!edited) {
+                edited = &Data->Notes.push_back(TNote(id));
+                edited->Date = date;
+                Data->LastId = std::max(Data->LastId, id);
+            }
+            edited->Title = NoteForm->Title();
+            edited->Body = NoteForm->Body();
+            edited->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
+            edited->Category = NoteForm->Category();
+            return true;
+        }))
         return;
-
-    note = Data->FindNote(id);
-    if (!note) {
-        note = &Data->Notes.push_back(TNote(id));
-        note->Date = date;
-        Data->LastId = std::max(Data->LastId, id);
-    }
-    note->Title = NoteForm->Title();
-    note->Body = NoteForm->Body();
-    note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
-    note->Category = NoteForm->Category();
     SaveData();
     Data->FillGrid();
+}
+
+bool TMainForm::editNote(std::function<bool()> keep) {
+    m_keepEditor = std::move(keep);
+    const int result = NoteForm->ShowModal();
+    // Empty when the end of the run took the note already.
+    const std::function<bool()> taken = std::exchange(m_keepEditor, nullptr);
+    return result == mrOk && taken && taken();
 }
 
 void TMainForm::Delete1Click() {

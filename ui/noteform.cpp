@@ -117,7 +117,14 @@ TText TNoteForm::Category() const {
     return FromQString(ComboBox1->itemText(index));
 }
 
+bool TNoteForm::Modified() const {
+    return Title() != m_title || Body() != m_body || ComboBox1->currentIndex() != m_shownCategory ||
+           CheckBox1->isChecked() != m_shownClosed;
+}
+
 void TNoteForm::FormShow() {
+    m_shownCategory = ComboBox1->currentIndex();
+    m_shownClosed = CheckBox1->isChecked();
     CenterOnScreen(this);
     Edit1->setFocus();
 }

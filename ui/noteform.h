@@ -33,6 +33,9 @@ public:
     // The selected item's name; empty when no item is selected.
     TText Category() const;
 
+    // Whether the user changed anything since the editor was shown.
+    bool Modified() const;
+
     void FormShow() override;
     // OK: closes the editor with mrOk unless a text is too long for the data file.
     void BitBtn1Click();
@@ -43,4 +46,6 @@ private:
     TText m_title;
     TText m_body;
     QString m_shownBody;
+    int m_shownCategory = -1;
+    bool m_shownClosed = false;
 };

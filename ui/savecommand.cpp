@@ -3,6 +3,9 @@
 #include "platform/application.h"
 #include "platform/text.h"
 #include "ui/filewatch.h"
+#include "ui/keptnotes.h"
+
+#include <QDir>
 
 namespace {
 bool savePending = false;
@@ -25,7 +28,7 @@ QString keptText(const TSaveResult& result) {
 }
 } // namespace
 
-void ReportSave(const TSaveResult& result) {
+void ReportSave(const TSaveResult& result, const QString& copy) {
     const bool kept = result.kept != TSaveResult::Kept::None && !result.keptCopy.empty();
     if (result.ok) {
         if (kept)
@@ -41,19 +44,42 @@ void ReportSave(const TSaveResult& result) {
         text += QStringLiteral("\n\n") + keptText(result) + QLatin1Char('.');
     if (result.unread)
         text += QStringLiteral("\n\nMake sure the file can be read (check its permissions), then "
-                               "start Quillbox again. Until then your change is kept in memory "
-                               "only: it cannot be written to this file in this run.");
+                               "start Quillbox again. Your change cannot be written to this file "
+                               "in this run.");
     else
         text += QStringLiteral("\n\nYour change is kept in memory and will be written at the next "
                                "successful save.");
+    if (!copy.isEmpty())
+        text += (result.unread ? QStringLiteral(" The notes, with your change, are kept in\n%1")
+                               : QStringLiteral(" Until then, the notes with your change are also "
+                                                "kept in\n%1\nwhich Quillbox removes once the "
+                                                "change is saved."))
+                    .arg(QDir::toNativeSeparators(copy));
+    else
+        text += QStringLiteral(" No copy of them could be written to your home folder, the data "
+                               "folder or the runtime folder either: do not end Quillbox until "
+                               "the change is saved.");
     Application->MessageBox(text, QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
 }
 
-bool SaveData() {
+TSaveResult SaveKeeping(QString& copy) {
     MergeChangedFile();
     const TSaveResult result = Data->Save();
-    ReportSave(result);
-    savePending = !result.ok;
+    copy.clear();
+    if (!result.ok) {
+        savePending = true;
+        copy = KeepNotesCopy();
+    } else if (savePending) {
+        ForgetPendingSave();
+    }
+    return result;
+}
+
+bool SaveData() {
+    // The copy is kept before the message: the run may be ended while the message is on screen.
+    QString copy;
+    const TSaveResult result = SaveKeeping(copy);
+    ReportSave(result, copy);
     return result.ok;
 }
 
@@ -63,4 +89,5 @@ bool SavePending() {
 
 void ForgetPendingSave() {
     savePending = false;
+    DropNotesCopy();
 }

@@ -13,12 +13,41 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
 
-const QByteArray request = QByteArrayLiteral("show\n");
+// "show", then the token's parts as name=value, percent-encoded, on one line.
+const QByteArray request = QByteArrayLiteral("show");
 const QByteArray answer = QByteArrayLiteral("shown\n");
+const QByteArray waylandKey = QByteArrayLiteral("xdg-activation-token=");
+const QByteArray startupKey = QByteArrayLiteral("startup-id=");
+
+QByteArray requestLine(const TActivationToken& token) {
+    QByteArray line = request;
+    if (!token.Wayland.isEmpty())
+        line += ' ' + waylandKey + token.Wayland.toPercentEncoding();
+    if (!token.StartupId.isEmpty())
+        line += ' ' + startupKey + token.StartupId.toPercentEncoding();
+    return line + '\n';
+}
+
+// The token of a request line; nothing when the line is no request.
+std::optional<TActivationToken> parseRequest(const QByteArray& line) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.isEmpty() || words.front() != request)
+        return std::nullopt;
+    TActivationToken token;
+    for (const QByteArray& word : words) {
+        if (word.startsWith(waylandKey))
+            token.Wayland = QByteArray::fromPercentEncoding(word.mid(waylandKey.size()));
+        else if (word.startsWith(startupKey))
+            token.StartupId = QByteArray::fromPercentEncoding(word.mid(startupKey.size()));
+    }
+    return token;
+}
 
 // How long a later start waits for the running copy, which may be busy loading a large file.
 constexpr int answerMs = 5000;
@@ -61,9 +90,9 @@ QString TSingleInstance::LockFileName() const {
     return QDir(m_folder).filePath(QString::fromLatin1(TData::FileName) + QStringLiteral(".lock"));
 }
 
-TSingleInstance::Claim TSingleInstance::ClaimFolder() {
+TSingleInstance::Claim TSingleInstance::ClaimFolder(const TActivationToken& token) {
     if (!takeLocks()) {
-        if (askRunningCopy())
+        if (askRunningCopy(token))
             return Claim::HandedOver;
         // A copy that did not answer may just have ended: its locks are gone on a second look.
         if (!takeLocks())
@@ -96,7 +125,7 @@ bool TSingleInstance::takeLocks() {
     return true;
 }
 
-bool TSingleInstance::askRunningCopy() const {
+bool TSingleInstance::askRunningCopy(const TActivationToken& token) const {
     const QDeadlineTimer deadline(answerMs);
     QLocalSocket socket;
     // The running copy listens only once it holds its locks: give it a moment.
@@ -108,7 +137,7 @@ bool TSingleInstance::askRunningCopy() const {
             return false;
         QThread::msleep(50);
     }
-    socket.write(request);
+    socket.write(requestLine(token));
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     QByteArray reply;
@@ -134,8 +163,8 @@ void TSingleInstance::listen() {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine())
                     return;
-                if (socket->readLine() == request) {
-                    Q_EMIT Activate();
+                if (const auto token = parseRequest(socket->readLine())) {
+                    Q_EMIT Activate(*token);
                     socket->write(answer);
                 }
                 socket->disconnectFromServer();

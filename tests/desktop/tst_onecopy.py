@@ -96,28 +96,38 @@ def stale_lock(program):
 
 def readonly_folder(program):
     """A folder where no new file can be made, with a data file the user may write: the lock
-    stands in the user's runtime folder, and a second start still hands over. Run as an
-    unprivileged user, since root may make files in any folder."""
+    stands in the user's runtime folder, and a second start still hands over. Root may make files
+    in any folder, so as root the program runs as "nobody"; any other user runs it as themselves
+    in a folder without write permission."""
     with Desktop(program) as d:
         notes = d.path("notes")
         os.mkdir(notes, 0o755)
         data = os.path.join(notes, "Quillbox.dat")
         with open(data, "wb") as f:
             f.write(struct.pack("<iii", 13, 0, 0))  # no notes, no categories
-        shutil.chown(data, "nobody")
-        first = d.quillbox(notes, user="nobody")
-        window = d.window(first)
-        check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
-              "no lock beside the data file in a folder that takes none")
-        runtime = d.path("xdg_runtime_dir-nobody")
-        check([f for f in os.listdir(runtime) if f.endswith(".lock")],
-              "the lock in the user's runtime folder")
+        if os.geteuid() == 0:
+            user = "nobody"
+            shutil.chown(data, user)
+            runtime = d.path("xdg_runtime_dir-nobody")
+        else:
+            user = None
+            os.chmod(notes, 0o555)
+            runtime = d.env["XDG_RUNTIME_DIR"]
+        try:
+            first = d.quillbox(notes, user=user)
+            window = d.window(first)
+            check(not os.path.exists(os.path.join(notes, "Quillbox.dat.lock")),
+                  "no lock beside the data file in a folder that takes none")
+            check([f for f in os.listdir(runtime) if f.endswith(".lock")],
+                  "the lock in the user's runtime folder")
 
-        second = d.quillbox(notes, user="nobody")
-        code = d.exited(second)
-        check(code == 0, "the second start to hand over, not end with %s:\n%s"
-              % (code, d.output(second)))
-        check(d.windows(first) == [window], "the first copy's window alone")
+            second = d.quillbox(notes, user=user)
+            code = d.exited(second)
+            check(code == 0, "the second start to hand over, not end with %s:\n%s"
+                  % (code, d.output(second)))
+            check(d.windows(first) == [window], "the first copy's window alone")
+        finally:
+            os.chmod(notes, 0o755)  # so that the desktop's folder can be removed
 
 
 if __name__ == "__main__":

@@ -32,13 +32,20 @@ expect_answer("${version}" -v)
 expect_answer("${version}" --no-such-option --version notes.dat)
 expect_answer("${help}" --help)
 expect_answer("${help}" -h)
-expect_answer("${help}" --help-all)
 expect_answer("${help}" -geometry 100x100 --help)
+# The help offers only what the program does.
+execute_process(COMMAND ${no_display} ${PROGRAM} --help OUTPUT_VARIABLE out TIMEOUT 60)
+if(out MATCHES "help-all")
+    message(FATAL_ERROR "quillbox --help offers --help-all, which it does not answer:\n${out}")
+endif()
 
-# Unknown options, Qt's own (-reverse, whose letters hold a v) and file names change nothing: the
-# program is still running when it is stopped.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-    ${PROGRAM} -reverse --no-such-option Quillbox.dat
+# Unknown options (--help-all among them), Qt's own (-reverse, whose letters hold a v) and file
+# names change nothing: the program is still running when it is stopped. Stopped, it leaves its
+# runtime lock behind: in a runtime folder of its own.
+file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${WORK}/home
+    XDG_RUNTIME_DIR=${WORK}/runtime ${PROGRAM} -reverse --no-such-option --help-all Quillbox.dat
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 5)
 if(NOT rc MATCHES "timeout")
     message(FATAL_ERROR "quillbox with unknown arguments ended ('${rc}') instead of running:\n${out}")

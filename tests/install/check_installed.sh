@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and starts the installed program as a person would, in a real
-# (virtual) X display: its main window must show, and Help > Contents must open the help window,
-# which proves the installed program finds its installed help file.
+# Stages an install in the work folder (DESTDIR, so that nothing lands in the system whatever the
+# prefix) and starts the installed program as a person would, in a real (virtual) X display: its
+# main window must show, and Help > Contents must open the help window, which proves the installed
+# program finds its installed help file.
 # Usage (inside an X display, e.g. under xvfb-run): check_installed.sh BUILD_FOLDER WORK_FOLDER
 set -euo pipefail
 build=$1
 work=$2
 rm -rf "$work"
-mkdir -p "$work/prefix" "$work/data"
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+mkdir -p "$work/stage" "$work/data" "$work/home"
+mkdir -m 700 "$work/runtime"
+DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/quillbox >/dev/null
 
 cd "$work/data"
-QT_QPA_PLATFORM=xcb "$work/prefix/bin/quillbox" >"$work/program.log" 2>&1 &
+HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$work/stage/opt/quillbox/bin/quillbox" >"$work/program.log" 2>&1 &
 program=$!
 trap 'kill $program 2>/dev/null || true' EXIT
 

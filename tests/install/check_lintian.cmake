@@ -1,11 +1,14 @@
 # lintian over the built Debian package: no error and no warning. Information tags are printed
-# for the log; those kept are explained in cmake/Packaging.cmake.
+# for the log; any kept must be explained in cmake/Packaging.cmake.
 file(GLOB debs ${DEB_DIR}/*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)
     message(FATAL_ERROR "expected one .deb in ${DEB_DIR}, found: ${debs}")
 endif()
-execute_process(COMMAND lintian --display-info --fail-on error,warning ${debs}
+# lintian leaves temporary files of its own behind: in the build tree, not in /tmp.
+file(MAKE_DIRECTORY ${DEB_DIR}/lintian-tmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${DEB_DIR}/lintian-tmp
+    lintian --display-info --fail-on error,warning ${debs}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${out}")

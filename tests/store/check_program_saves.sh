@@ -112,7 +112,7 @@ chmod 0600 Quillbox.dat
 add_category "$main" Home
 answer "Save Failed"
 cmp Quillbox.dat five.expected || { echo "the file Quillbox could not read was replaced" >&2; exit 1; }
-[ -z "$(ls -A | grep -v -e '^Quillbox.dat$' -e '^five.expected$' -e '^Quillbox.dat.lock$' -e '^log$' -e '^xauth$' -e '^\.')" ] ||
+[ -z "$(ls -A | grep -v -e '^Quillbox.dat$' -e '^Quillbox unsaved notes.dat$' -e '^five.expected$' -e '^Quillbox.dat.lock$' -e '^log$' -e '^xauth$' -e '^\.')" ] ||
   { echo "files appeared: $(ls -A)" >&2; exit 1; }
 stop
 echo "a changed data file was kept aside and an unreadable one left alone"

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -109,6 +110,13 @@ class tst_ExitPrompt : public QObject {
     Q_OBJECT
 
     std::unique_ptr<support::ScratchDir> m_dir;
+    // The home folder, where a failed save keeps its copy of the notes.
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome;
+
+    QString homeCopy() const {
+        return m_home->filePath(QStringLiteral("Quillbox unsaved notes.dat"));
+    }
 
     // Starts the program in a folder that is then removed under it and adds a note through the
     // editor: its save fails, even for root, and the change is pending.
@@ -123,6 +131,9 @@ class tst_ExitPrompt : public QObject {
         QVERIFY(SavePending());
     }
 
+    // The text of the last failure message addNote answered.
+    static inline QString lastFailure;
+
     static void addNote(const QString& title) {
         support::Box failure;
         support::whenModal(QStringLiteral("TNoteForm"), [&](QWidget* w) {
@@ -132,6 +143,7 @@ class tst_ExitPrompt : public QObject {
             form->BitBtn1->click();
         });
         MainForm->Add1Click();
+        lastFailure = failure.text;
         QCOMPARE(failure.shown, 1);
         QCOMPARE(failure.caption, QStringLiteral("Save Failed"));
     }
@@ -142,10 +154,15 @@ private Q_SLOTS:
     void init() {
         m_dir = std::make_unique<support::ScratchDir>();
         QVERIFY(m_dir->entered());
+        m_home = std::make_unique<QTemporaryDir>();
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home->path()));
     }
 
     void cleanup() {
         ShutDown();
+        qputenv("HOME", m_oldHome);
+        m_home.reset();
         m_dir.reset();
     }
 
@@ -212,6 +229,8 @@ private Q_SLOTS:
         QCOMPARE(MainForm->isVisible(), !closed);
         QCOMPARE(Data->Notes.back().Title, TText("Typed before the exit"));
         QCOMPARE(SavePending(), !closed);
+        // The copy kept at the failure lasts while the change is pending, not after.
+        QCOMPARE(QFileInfo::exists(homeCopy()), !closed);
 
         const QString dataFile = m_dir->filePath(QString::fromLatin1(TData::FileName));
         if (copyName == QStringLiteral("Quillbox.dat")) {
@@ -247,25 +266,20 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // A session that ends without letting the program ask: the change is saved when the data
-    // file can take it, and otherwise kept as a copy in the home folder under a free name.
+    // A failed save keeps a copy of the notes in the home folder before it is told, one for the
+    // run, rewritten while the change is pending; ending without a question saves again, else
+    // keeps that copy; a save that succeeds removes it and its record.
     void keptWithoutAsking() {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         startWithPendingChange();
+        QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit"}));
         MainForm->KeepPendingChange();
         addNote(QStringLiteral("Second"));
+        QVERIFY2(lastFailure.contains(homeCopy()), qPrintable(lastFailure));
         MainForm->KeepPendingChange();
-        qputenv("HOME", oldHome);
-
-        QVERIFY(!SavePending());
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files),
-                 (QStringList{"Quillbox unsaved notes-2.dat", "Quillbox unsaved notes.dat"}));
-        QCOMPARE(titlesIn(home.filePath(QStringLiteral("Quillbox unsaved notes.dat"))),
-                 (std::vector<TText>{"Typed before the exit"}));
-        QCOMPARE(titlesIn(home.filePath(QStringLiteral("Quillbox unsaved notes-2.dat"))),
-                 (std::vector<TText>{"Typed before the exit", "Second"}));
+        QVERIFY(SavePending());
+        QCOMPARE(QDir(m_home->path()).entryList(QDir::Files),
+                 QStringList{"Quillbox unsaved notes.dat"});
+        QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit", "Second"}));
 
         addNote(QStringLiteral("Third"));
         QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -273,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(!SavePending());
         QCOMPARE(titlesIn(m_dir->filePath(QString::fromLatin1(TData::FileName))).size(),
                  std::size_t(3));
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A copy written where no file can be made fails with a reason and leaves nothing behind.

@@ -269,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(MainForm->ComboBox1->pos(), QPoint(443, 192));
         QCOMPARE(MainForm->Label1->geometry(), QRect(411, 192, 28, 13));
         for (const QLabel* label : {MainForm->Label1, MainForm->Label2})
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text().remove(u'&')) <=
+                    label->width());
         QCOMPARE(MainForm->StringGrid1->geometry(), QRect(4, 46, 584, 142));
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE((QList<int>{grid.ColWidths(0), grid.ColWidths(1), grid.ColWidths(2),
@@ -496,10 +497,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("boxAfter");
         QTest::newRow("title or body, closed too")
-            << "abc" << QStringList{"1", "2", "4"} << "abc\n";
-        QTest::newRow("case-sensitive") << "ABC" << QStringList{"3"} << "ABC\n";
-        QTest::newRow("last line only") << "zzz\nabc" << QStringList{"1", "2", "4"} << "abc\n";
-        QTest::newRow("no match") << "qqq" << QStringList{} << "qqq\n";
+            << "abc" << QStringList{"1", "2", "4"} << "abc";
+        QTest::newRow("case-sensitive") << "ABC" << QStringList{"3"} << "ABC";
+        QTest::newRow("last line only") << "zzz\nabc" << QStringList{"1", "2", "4"} << "abc";
+        QTest::newRow("no match") << "qqq" << QStringList{} << "qqq";
     }
     void find() {
         QFETCH(QString, typed);
@@ -517,8 +518,13 @@ private Q_SLOTS:
         pressEnterInFind(typed);
         QCOMPARE(column(4), ids);
         QCOMPARE(status(), statusBefore);
-        QCOMPARE(MainForm->RichEdit1->Text(), bodyBefore);
-        QCOMPARE(MainForm->Memo1->toPlainText(), boxAfter); // Enter reaches the box
+        // The pane shows the highlighted match; with none it keeps what it showed.
+        const TNote* current = Data->SelectedNote();
+        QCOMPARE(MainForm->RichEdit1->Text(),
+                 current ? QString::fromStdString(current->Body) : bodyBefore);
+        // The box shows what was searched for, on its one visible line.
+        QCOMPARE(MainForm->Memo1->toPlainText(), boxAfter);
+        QCOMPARE(MainForm->Memo1->cursorForPosition(QPoint(4, 4)).block().text(), boxAfter);
         const TStringGrid& grid = *MainForm->StringGrid1;
         QCOMPARE(grid.Row(), ids.isEmpty() ? 0 : 1);
         QCOMPARE(grid.FixedRows(), ids.isEmpty() ? 0 : 1);
@@ -539,7 +545,7 @@ private Q_SLOTS:
         QTest::keyClick(MainForm->Memo1, Qt::Key_Return);
         QCOMPARE(column(4), (QStringList{"1", "3", "5", "7"}));
         QCOMPARE(status(), QStringLiteral("Notes: 9 (Open - 4, Closed - 5)"));
-        QCOMPARE(MainForm->Memo1->toPlainText(), QStringLiteral("\n"));
+        QCOMPARE(MainForm->Memo1->toPlainText(), QString());
     }
 
     void otherKeysAreLeftToTheFindBox() {
@@ -700,8 +706,8 @@ private Q_SLOTS:
         QCOMPARE(panel->width(), std::max(200, panel->sizeHint().width()));
     }
 
-    // After a find the body pane keeps what it showed; picking the highlighted row, with the
-    // mouse or a key, shows that row's body.
+    // After a find the body pane shows the highlighted match; picking that row again, with the
+    // mouse or a key, keeps it.
     void pickingTheCurrentRowAfterAFind_data() {
         QTest::addColumn<QString>("pick");
         QTest::newRow("click") << "click";
@@ -718,7 +724,7 @@ private Q_SLOTS:
         pressEnterInFind(QStringLiteral("abc"));
         QCOMPARE(column(4), (QStringList{"1", "2", "4"}));
         QCOMPARE(MainForm->StringGrid1->Row(), 1);
-        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("xabcx"));
+        QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("abc here\nand abc there"));
         if (pick.endsWith(QStringLiteral("click"))) {
             clickRow(1, pick.startsWith(QStringLiteral("ctrl")) ? Qt::ControlModifier
                                                                 : Qt::NoModifier);
@@ -732,6 +738,46 @@ private Q_SLOTS:
         const QModelIndexList selected = MainForm->StringGrid1->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.front().row(), 0);
+    }
+
+    // After a find, Delete removes the note whose body the pane shows, at the top of the list
+    // or further down, wherever the note shown before the find stood.
+    void deleteAfterAFindRemovesTheNoteShown_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("moveDown");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("first match") << 1 << 0 << "Beta note";
+        QTest::newRow("second match") << 1 << 1 << "Delta note";
+        QTest::newRow("shown before was a match") << 4 << 0 << "Beta note";
+    }
+    void deleteAfterAFindRemovesTheNoteShown() {
+        QFETCH(int, before);
+        QFETCH(int, moveDown);
+        QFETCH(QString, removed);
+        start();
+        load({{1, "Alpha note", "Work", false, "Body of alpha: apples only"},
+              {2, "Beta note", "Work", false, "A zebra in beta"},
+              {3, "Gamma note", "Work", false, "Nothing here"},
+              {4, "Delta note", "Work", false, "Two zebra in delta, zebra"}},
+             {QStringLiteral("Work")});
+        MainForm->StringGrid1->setRow(before);
+        pressEnterInFind(QStringLiteral("zebra"));
+        QCOMPARE(column(1), (QStringList{"Beta note", "Delta note"}));
+        MainForm->StringGrid1->setFocus();
+        for (int i = 0; i < moveDown; ++i)
+            QTest::keyClick(MainForm->StringGrid1, Qt::Key_Down);
+        const QString shown = MainForm->RichEdit1->Text();
+        QVERIFY(shown.contains(QStringLiteral("zebra")));
+        QCOMPARE(marked().size(), int(shown.count(QStringLiteral("zebra"))));
+        Seen seen;
+        support::answerBox(QStringLiteral("Yes"), seen);
+        QTest::keyClick(MainForm->StringGrid1, Qt::Key_Delete);
+        QCOMPARE(seen.shown, 1);
+        QStringList left{"Alpha note", "Beta note", "Gamma note", "Delta note"};
+        left.removeOne(removed);
+        QCOMPARE(column(1), left);
+        for (const TNote& note : Data->Notes)
+            QVERIFY(QString::fromStdString(note.Body) != shown);
     }
 
     // Ctrl+click on the selected row leaves it selected, and Delete still acts on it.
@@ -787,8 +833,8 @@ private Q_SLOTS:
         QCOMPARE(grid.columnViewportPosition(0), 0);
     }
 
-    // Tab walks the window as its definition orders it: toolbar, list, filter, sort, the
-    // Show boxes, the find box, the body pane.
+    // Tab walks the window as its definition orders it: toolbar, list, filter, sort (on its
+    // chosen item, Date), the Show boxes, the find box, the body pane.
     void tabOrder() {
         start();
         MainForm->activateWindow();
@@ -800,7 +846,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(walk, (QStringList{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "StringGrid1",
-                                    "ComboBox1", "RadioGroup1_0", "CheckBox1", "CheckBox2", "Memo1",
+                                    "ComboBox1", "RadioGroup1_2", "CheckBox1", "CheckBox2", "Memo1",
                                     "RichEdit1", "BitBtn1"}));
     }
 
@@ -885,7 +931,7 @@ private Q_SLOTS:
         start();
         loadFindNotes();
         pressEnterInFind(QStringLiteral("abc"));
-        QCOMPARE(marked(), (QStringList{"abc", "abc"})); // note 1's body, still shown
+        QCOMPARE(marked(), (QStringList{"abc", "abc"})); // note 1's body, the first match
         clickRow(2);
         QCOMPARE(MainForm->RichEdit1->Text(), QStringLiteral("nothing"));
         QCOMPARE(marked(), QStringList{});
