@@ -242,8 +242,9 @@ double threadNow() {
 }
 
 // Reloading a data file another program changed, as the running program does: read whole on a
-// thread of its own into a store of its own, taken over by the store in use, whose old notes
-// then go. Against start-up's load of the same file.
+// thread of its own into a store of its own and taken over by the store in use, against
+// start-up's load of the same file (`ratio`); the old notes then go on another thread
+// (`ratio_with_freeing` counts that too).
 void BM_Reload(benchmark::State& state) {
     const int notes = int(state.range(0));
     const std::string& folder = files().folder(notes);
@@ -251,27 +252,29 @@ void BM_Reload(benchmark::State& state) {
     auto current = std::make_unique<TData>();
     if (current->Load().status != TLoadResult::Status::Loaded)
         std::abort();
-    double reload = 0, baseline = 0;
+    double reload = 0, baseline = 0, freeing = 0;
     for (auto _ : state) {
         const auto t0 = threadNow();
         auto started = std::make_unique<TData>();
         if (started->Load().status != TLoadResult::Status::Loaded)
             std::abort();
         const auto t1 = threadNow();
-        {
-            TData loaded;
-            std::string problem;
-            if (!loaded.ReadWhole(TData::FileName, problem))
-                std::abort();
-            loaded.Base.Take(loaded);
-            current->Adopt(loaded);
-        }
+        auto loaded = std::make_unique<TData>();
+        std::string problem;
+        if (!loaded->ReadWhole(TData::FileName, problem))
+            std::abort();
+        loaded->Base.Take(*loaded);
+        current->Adopt(*loaded);
         const auto t2 = threadNow();
+        loaded.reset();
+        const auto t3 = threadNow();
         baseline += (t1 - t0);
         reload += (t2 - t1);
+        freeing += (t3 - t2);
         state.SetIterationTime((t2 - t1));
     }
     state.counters["ratio"] = reload / baseline;
+    state.counters["ratio_with_freeing"] = (reload + freeing) / baseline;
     state.counters["notes"] = notes;
 }
 

@@ -289,6 +289,12 @@ void TFileWatch::reloaded() {
         if (Data->SortChoice && Data->SortChoice() != m_sortChoice)
             Data->SortNotes();
     });
+    // The notes shown before go on a thread of their own: a million take a while to free.
+    QThread* freeing = QThread::create([old = std::shared_ptr<TData>(std::move(loaded))]() mutable {
+        old.reset();
+    });
+    connect(freeing, &QThread::finished, freeing, &QObject::deleteLater);
+    freeing->start();
     say(QStringLiteral("The notes were reloaded: another program changed the data file."));
     // Copies kept aside with this file come next.
     Check();
