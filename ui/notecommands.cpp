@@ -88,11 +88,10 @@ void TMainForm::Delete1Click() {
     if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // A reload while asking may have put another note in its place.
+    // A reload while asking may have put another note in its place: that one stays.
     note = Data->SelectedNote();
-    if (!note || note->Id != id)
-        return;
-    Data->DeleteSelectedNote();
+    if (note && note->Id == id)
+        Data->DeleteSelectedNote();
     SaveData();
     Data->FillGrid();
 }
