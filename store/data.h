@@ -7,6 +7,7 @@
 class TWriter;
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct TLoadResult {
     int categoriesRead = 0;
     std::string path;    // full path of the data file
     std::string problem; // for Unreadable and Damaged: what went wrong, in words
+    // An earlier rewrite in place was cut short: the notes it was writing, kept whole, were read
+    // instead of the incomplete file, which the next save completes.
+    bool unfinished = false;
 };
 
 // What Save did. On failure the store keeps every change, and the old file is untouched unless
@@ -103,6 +107,9 @@ public:
     // Merges in the data file as another program changed it, read by `theirs` (ReadWhole), over
     // the base; that file becomes the one seen and the base. False when no merge can be made.
     bool MergeFile(TData& theirs, TMergeReport& report);
+    // Every later save fails with this reason, in words, until the end of the run (no lock
+    // could keep a second Quillbox off the file).
+    void RefuseSaving(std::string why) { m_refusal = std::move(why); }
 
     // Ordering (store/sort.cpp): a stable sort by the sort choice, read at each comparison.
     // The main window installs SortChoice; without it the choice is Date.
@@ -128,21 +135,39 @@ public:
         uint64_t size = 0;
         int64_t mtimeSec = 0;
         int64_t mtimeNsec = 0;
+        // No program can set the change time back: a rewrite that restores the size and the
+        // modification time still shows here.
+        int64_t ctimeSec = 0;
+        int64_t ctimeNsec = 0;
         bool operator==(const TFileIdentity&) const = default;
     };
 
 private:
-    bool m_seen = false;       // the store has read or written the file at m_seenPath
-    std::string m_seenPath;    // full path
+    bool m_seen = false;       // the store has read or written the data file
     bool m_seenExists = false; // false: there was no file there
     TFileIdentity m_seenIdentity;
     bool m_damagedPending = false; // the file seen is a damaged original not yet kept aside
-    std::string m_unreadPath;      // a file Load could not read: never replaced in this run
+    // A file Load could not read is never replaced in this run: known by its device and inode
+    // wherever its folder moves, by its path only where it could not even be looked at.
+    bool m_unread = false;
+    bool m_unreadKnown = false;
+    uint64_t m_unreadDevice = 0;
+    uint64_t m_unreadInode = 0;
+    std::string m_unreadPath;
     std::string m_unreadProblem;
+    std::string m_refusal;
 
-    void remember(const std::string& path, const TFileIdentity* identity);
+    std::string readRecords(int fd, uint64_t size, TLoadResult& result, bool& ioFault);
+
+    void remember(const TFileIdentity* identity);
     TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
     TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);
+    bool journal(const std::string& path, std::string& error) const;
+    void keepSwappedOut(TSaveResult& result, const std::string& temp, const std::string& target,
+                        const timespec& before);
+    bool keepFound(TSaveResult& result, const std::string& target, bool& exists);
+    void dropJournal();
+    std::string m_journal; // the journal of an in-place rewrite not yet completed
     THeader fileHeader() const;
 };
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -159,14 +158,16 @@ std::vector<TCategory> mergeCategories(const std::vector<TCategory>& ours,
     return categories;
 }
 
-std::string fullPathOf(const std::string& path) {
-    if (!path.empty() && path.front() == '/')
-        return path;
-    char buffer[PATH_MAX];
-    std::string dir = ::getcwd(buffer, sizeof buffer) ? buffer : "";
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir + path;
+TData::TFileIdentity identityFrom(const struct stat& st) {
+    TData::TFileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = uint64_t(st.st_size);
+    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    id.ctimeSec = int64_t(st.st_ctim.tv_sec);
+    id.ctimeNsec = int64_t(st.st_ctim.tv_nsec);
+    return id;
 }
 
 } // namespace
@@ -377,13 +378,7 @@ bool TData::FileChanged() const {
         return false; // gone, or not a file: the next save says what it must
     if (!m_seenExists)
         return true;
-    TFileIdentity found;
-    found.device = uint64_t(st.st_dev);
-    found.inode = uint64_t(st.st_ino);
-    found.size = uint64_t(st.st_size);
-    found.mtimeSec = int64_t(st.st_mtim.tv_sec);
-    found.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    return !(found == m_seenIdentity);
+    return !(identityFrom(st) == m_seenIdentity);
 }
 
 bool TData::ReadWhole(const std::string& path, std::string& problem) {
@@ -449,13 +444,8 @@ bool TData::ReadWhole(const std::string& path, std::string& problem) {
     }
     Header = header;
     SortNotes();
-    TFileIdentity identity;
-    identity.device = uint64_t(before.st_dev);
-    identity.inode = uint64_t(before.st_ino);
-    identity.size = uint64_t(before.st_size);
-    identity.mtimeSec = int64_t(before.st_mtim.tv_sec);
-    identity.mtimeNsec = int64_t(before.st_mtim.tv_nsec);
-    remember(fullPathOf(path), &identity);
+    const TFileIdentity identity = identityFrom(before);
+    remember(&identity);
     return true;
 }
 
@@ -466,12 +456,16 @@ void TData::Adopt(TData& loaded) {
     LastId = loaded.LastId;
     Base = std::move(loaded.Base);
     m_seen = loaded.m_seen;
-    m_seenPath = loaded.m_seenPath;
     m_seenExists = loaded.m_seenExists;
     m_seenIdentity = loaded.m_seenIdentity;
     m_damagedPending = loaded.m_damagedPending;
+    m_unread = loaded.m_unread;
+    m_unreadKnown = loaded.m_unreadKnown;
+    m_unreadDevice = loaded.m_unreadDevice;
+    m_unreadInode = loaded.m_unreadInode;
     m_unreadPath = loaded.m_unreadPath;
     m_unreadProblem = loaded.m_unreadProblem;
+    m_journal = loaded.m_journal;
 }
 
 bool TData::MergeFile(TData& theirs, TMergeReport& report) {
@@ -480,10 +474,11 @@ bool TData::MergeFile(TData& theirs, TMergeReport& report) {
         return false;
     Base = std::move(theirBase);
     m_seen = theirs.m_seen;
-    m_seenPath = theirs.m_seenPath;
     m_seenExists = theirs.m_seenExists;
     m_seenIdentity = theirs.m_seenIdentity;
     m_damagedPending = false;
+    m_unread = false;
+    m_unreadKnown = false;
     m_unreadPath.clear();
     m_unreadProblem.clear();
     return true;

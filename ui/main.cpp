@@ -43,12 +43,15 @@ int main(int argc, char* argv[]) {
     // The data file lives in the current directory: one running copy per folder, claimed
     // before anything is read.
     TSingleInstance instance(QDir::currentPath());
-    switch (instance.ClaimFolder(launcherToken)) {
+    const TSingleInstance::Claim claim = instance.ClaimFolder(launcherToken);
+    switch (claim) {
     case TSingleInstance::Claim::HandedOver:
+        ReportHandOver(instance);
         return 0;
     case TSingleInstance::Claim::InUse:
         ReportFolderInUse(instance);
         return 1;
+    case TSingleInstance::Claim::Unguarded:
     case TSingleInstance::Claim::Claimed:
         break;
     }
@@ -64,6 +67,8 @@ int main(int argc, char* argv[]) {
     std::atexit(keepAtExit);
     try {
         StartUp();
+        if (claim == TSingleInstance::Claim::Unguarded)
+            RefuseUnguardedSaves(instance);
         MainForm->show();
         running = true;
         // Qt hands the compositor the launcher's token only when the program asks for the

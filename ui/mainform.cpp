@@ -385,6 +385,9 @@ void TMainForm::SaveState(QSessionManager& manager) {
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
     ReportLoad(loaded);
+    // The notes an interrupted rewrite in place was writing were read whole: written now.
+    if (loaded.unfinished)
+        SaveData();
     if (const QString kept = EarlierRunsKept(); !kept.isEmpty()) {
         // Also for a start by the session manager, whose log may be all that is read.
         std::fprintf(stderr, "Quillbox: %s\n", kept.toLocal8Bit().constData());

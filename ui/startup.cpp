@@ -75,11 +75,31 @@ void ReportFolderInUse(const TSingleInstance& instance) {
     const QString text =
         QStringLiteral("The notes in the folder \"%1\" are already open in another Quillbox, "
                        "which does not answer.\n\nSwitch to that Quillbox, or end it if it hangs, "
-                       "and start again. If no other Quillbox is running, remove the file "
-                       "\"%2\".")
-            .arg(QDir::toNativeSeparators(instance.Folder()),
-                 QDir::toNativeSeparators(instance.LockFileName()));
+                       "and start again.")
+            .arg(QDir::toNativeSeparators(instance.Folder()));
     // Also for a start from a terminal or a launcher's log, wherever Qt's own messages go.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     Application->MessageBox(text, title, MB_OK | MB_ICONSTOP);
+}
+
+void ReportHandOver(const TSingleInstance& instance) {
+    if (instance.OtherDisplay().isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("The notes in the folder \"%1\" are already open in a Quillbox on the "
+                       "display \"%2\". Its window was brought to the front there.")
+            .arg(QDir::toNativeSeparators(instance.Folder()), instance.OtherDisplay());
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    Application->MessageBox(text, title, MB_OK | MB_ICONINFORMATION);
+}
+
+void RefuseUnguardedSaves(const TSingleInstance& instance) {
+    const QString why =
+        QStringLiteral("Quillbox cannot keep a second Quillbox from writing the same notes, since "
+                       "%1; your notes are shown, but nothing is written in this run. Make sure "
+                       "XDG_RUNTIME_DIR or ~/.cache names a folder of your own that you may "
+                       "write in, then start Quillbox again")
+            .arg(instance.Problem());
+    std::fprintf(stderr, "%s.\n", why.toLocal8Bit().constData());
+    Data->RefuseSaving(why.toLocal8Bit().toStdString());
 }

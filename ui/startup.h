@@ -12,3 +12,11 @@ void ShutDown();
 
 // Tells the user that another copy of the program holds the data folder and does not answer.
 void ReportFolderInUse(const TSingleInstance& instance);
+
+// Tells the user, where the running copy it handed over to shows its window on another display,
+// where that window is.
+void ReportHandOver(const TSingleInstance& instance);
+
+// No lock keeps a second copy off the folder: the notes are shown, and every save is refused
+// with the reason. Needs the store.
+void RefuseUnguardedSaves(const TSingleInstance& instance);

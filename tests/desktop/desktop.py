@@ -25,6 +25,10 @@ class Failure(Exception):
     pass
 
 
+class NotRun(Exception):
+    """A case that cannot run here (it needs root, say): reported by name, never passed."""
+
+
 def user_group(user):
     return grp.getgrgid(pwd.getpwnam(user).pw_gid).gr_name
 
@@ -57,7 +61,8 @@ class Desktop:
         self.user = "nobody" if wayland and os.getuid() == 0 else None
         self.env = dict(os.environ)
         for name in ("SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
-                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"):
+                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME",
+                     "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
             self.env.pop(name, None)
         self.env.update(env or {})
         self.env["QT_QPA_PLATFORM"] = "wayland" if wayland else "xcb"
@@ -223,16 +228,33 @@ class Desktop:
         done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30)
         return done.stdout
 
-    def quillbox(self, folder, user=None, env=None):
+    def extra_display(self):
+        """A second X server of this desktop's own, without a window manager: another seat."""
+        for number in range(int(self.env["DISPLAY"][1:]) + 1, 300):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            server = self.spawn(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+            env = dict(self.env, DISPLAY=":%d" % number)
+            deadline = time.monotonic() + 20
+            while server.poll() is None and time.monotonic() < deadline:
+                if subprocess.run(["xprop", "-root"], env=env,
+                                  capture_output=True).returncode == 0:
+                    return ":%d" % number
+                time.sleep(0.1)
+            if server.poll() is None:
+                break
+        raise Failure("no second X server could be started")
+
+    def quillbox(self, folder, user=None, env=None, wrap=None):
         """Starts the program with `folder` as its current directory, as root or as `user` (who
         gets a home and runtime folder of their own), with `env` added to the desktop's
-        environment; its output goes to a file read by output()."""
+        environment (a name given None is removed); its output goes to a file read by output().
+        `wrap` is a command line the program's own is appended to."""
         log = open(self.path("quillbox-%d.log" % len(self.procs)), "w+")
         args = [self.program]
+        changes = env or {}
         base = self.env
-        if env:
-            base = dict(self.env)
-            base.update(env)
         env = None
         user = user or self.user
         if user:
@@ -255,7 +277,15 @@ class Desktop:
                     os.mkdir(folder_of_user, 0o700)
                     shutil.chown(folder_of_user, user, user_group(user))
                 env[name] = folder_of_user
-        proc = subprocess.Popen(args, cwd=folder, env=env or base, stdout=log,
+        env = dict(env or base)
+        for name, value in changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        if wrap:
+            args = wrap + args
+        proc = subprocess.Popen(args, cwd=folder, env=env, stdout=log,
                                 stderr=subprocess.STDOUT)
         self.procs.append(proc)
         proc.log = log
@@ -427,6 +457,9 @@ def main(cases):
     except Failure as failure:
         print("FAIL: %s: %s" % (sys.argv[1], failure))
         return 1
+    except NotRun as reason:
+        print("NOT RUN: %s: %s" % (sys.argv[1], reason))
+        return 77
     print("PASS: %s" % sys.argv[1])
     return 0
 

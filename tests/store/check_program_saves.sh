@@ -2,14 +2,17 @@
 # The real program in a real (virtual) X display:
 # - a data file replaced by another program while Quillbox runs is kept whole beside it at the
 #   next save, the user is told, and Quillbox's own notes are written;
-# - a data file Quillbox could not read is never replaced, even once it is readable: the save is
-#   refused with a message.
+# - a data file Quillbox could not read is never replaced, even once it is readable and its folder
+#   renamed: the save is refused with a message.
 # Usage (inside an X display, e.g. under xvfb-run): check_program_saves.sh QUILLBOX WORK_FOLDER
 set -euo pipefail
 quillbox=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+# The program's lock and settings stay in the work folder.
+mkdir -m 700 "$work/home" "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 program=
 trap '[ -z "$program" ] || kill $program 2>/dev/null || true' EXIT
 
@@ -109,6 +112,11 @@ sleep 0.5
 main=$(wait_for_windows "Quillbox 1.3" 1)
 [ "$main" != "$box" ] || { echo "the start-up message did not close" >&2; exit 1; }
 chmod 0600 Quillbox.dat
+# Its folder renamed meanwhile: still the file Quillbox could not read.
+mv "$unread" "$unread-renamed"
+XAUTHORITY=${XAUTHORITY/#$unread/$unread-renamed}
+unread=$unread-renamed
+cd "$unread"
 add_category "$main" Home
 answer "Save Failed"
 cmp Quillbox.dat five.expected || { echo "the file Quillbox could not read was replaced" >&2; exit 1; }

@@ -6,8 +6,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Set: every file system is one that cannot reserve room for a file (ext2, many network and
+// FUSE file systems).
+static bool noReserve = false;
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t len) {
+    if (noReserve) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return int(::syscall(SYS_fallocate, fd, mode, offset, len));
+}
 
 namespace {
 void fill(TData& d, int notes, const std::string& tag) {
@@ -30,6 +46,12 @@ std::string oldOrNew(int oldNotes, int newNotes) {
         d.Notes.back().Title != tag + " note " + std::to_string(expected - 1))
         return "the file holds neither store whole";
     return {};
+}
+
+// Mounts made from here on are this test process's alone, and go with it, however it ends.
+bool privateMounts() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 std::string limitFileSize(rlim_t bytes) {
@@ -135,7 +157,8 @@ private Q_SLOTS:
         ScratchDir dir;
         QVERIFY(QDir(dir.path()).mkdir("small"));
         const QByteArray mountPoint = QFile::encodeName(dir.path() + "/small");
-        if (::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        if (!privateMounts() ||
+            ::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP(qPrintable(QStringLiteral("a small file system cannot be mounted here: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         QDir::setCurrent(dir.path() + "/small");
@@ -152,6 +175,149 @@ private Q_SLOTS:
         QVERIFY2(QString::fromStdString(s.error).contains("space", Qt::CaseInsensitive),
                  s.error.c_str());
         QCOMPARE(after, before);
+    }
+
+    // A folder that takes no new file, on a full file system that cannot reserve room: the save
+    // fails before anything is overwritten, and succeeds once there is room.
+    void fullFileSystemRewritingInPlace() {
+        ScratchDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("small"));
+        const QByteArray mountPoint = QFile::encodeName(dir.path() + "/small");
+        if (!privateMounts() ||
+            ::mount("quillbox-test", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP(qPrintable(QStringLiteral("not run: a small file system cannot be mounted "
+                                            "here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const QString small = dir.path() + "/small";
+        QVERIFY(QDir(small).mkdir("notes") && QDir(small).mkdir("space"));
+        QDir::setCurrent(small + "/notes");
+        {
+            TData old;
+            fill(old, 20, "old");
+            QVERIFY(old.Save().ok);
+        }
+        const QByteArray before = readAll(TData::FileName);
+        std::string owned = giveAway(small + "/notes/Quillbox.dat", 0644);
+        QVERIFY2(owned.empty(), owned.c_str());
+        owned = giveAway(small + "/space", 0755);
+        QVERIFY2(owned.empty(), owned.c_str());
+        QVERIFY(::chmod(QFile::encodeName(small + "/notes").constData(), 0555) == 0);
+        struct statvfs fs {};
+        QVERIFY(::statvfs(mountPoint.constData(), &fs) == 0);
+        const qint64 room = qint64(fs.f_bavail * fs.f_frsize);
+        QVERIFY(writeAll(small + "/space/filler", QByteArray(int(room - 16 * 1024), 'f')));
+        owned = giveAway(small + "/space/filler", 0644);
+        QVERIFY2(owned.empty(), owned.c_str());
+
+        const QString failure = inChild([&]() -> std::string {
+            const std::string dropped = dropPrivileges();
+            CHILD_CHECK(dropped.empty());
+            noReserve = true;
+            TData d;
+            CHILD_CHECK(d.Load().status == TLoadResult::Status::Loaded);
+            fill(d, 100, "new");
+            const TSaveResult full = d.Save();
+            CHILD_CHECK(!full.ok && full.inPlace);
+            CHILD_CHECK(full.error.find("no room") != std::string::npos);
+            CHILD_CHECK(readAll(TData::FileName) == before);
+            CHILD_CHECK(::unlink("../space/filler") == 0);
+            const TSaveResult again = d.Save();
+            CHILD_CHECK(again.ok && again.kept == TSaveResult::Kept::None);
+            TData back;
+            CHILD_CHECK(back.Load().status == TLoadResult::Status::Loaded);
+            CHILD_CHECK(back.Notes.size() == 120u);
+            return {};
+        });
+        QDir::setCurrent(dir.path());
+        ::umount(mountPoint.constData());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A save rewriting the file in place (its folder takes no new file), killed at any moment:
+    // the next start shows the old notes or the new ones whole, and its first save leaves a
+    // file that loads whole by itself.
+    void killedInPlaceSaveLosesNothing() {
+        ScratchDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("notes") && QDir(dir.path()).mkdir("cache"));
+        const QString notes = dir.path() + "/notes";
+        const int oldNotes = 300;
+        const int newNotes = 12000; // about 5 MB
+        QDir::setCurrent(notes);
+        {
+            TData old;
+            fill(old, oldNotes, "old");
+            QVERIFY(old.Save().ok);
+        }
+        std::string owned = giveAway(notes + "/Quillbox.dat", 0644);
+        QVERIFY2(owned.empty(), owned.c_str());
+        owned = giveAway(dir.path() + "/cache", 0700);
+        QVERIFY2(owned.empty(), owned.c_str());
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(notes).constData(), 0555) == 0);
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + "/cache"));
+        TData bigger;
+        fill(bigger, newNotes, "new");
+        const auto save = [](TData& d) {
+            return inChild([&]() -> std::string {
+                const std::string dropped = dropPrivileges();
+                CHILD_CHECK(dropped.empty());
+                const TSaveResult s = d.Save();
+                CHILD_CHECK(s.ok && s.inPlace);
+                return {};
+            });
+        };
+        const auto restoreOld = [&] {
+            TData old;
+            fill(old, oldNotes, "old");
+            return save(old);
+        };
+
+        QElapsedTimer timer;
+        timer.start();
+        QString failure = save(bigger);
+        const qint64 saveNs = std::max<qint64>(timer.nsecsElapsed(), 1000000);
+        if (failure.isEmpty())
+            failure = restoreOld();
+        int sawNew = 0;
+        for (int round = 0; round < 10 && failure.isEmpty(); ++round) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (dropPrivileges().empty())
+                    bigger.Save();
+                ::_exit(0);
+            }
+            const qint64 waitNs = saveNs * round / 8;
+            const timespec pause{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
+            ::nanosleep(&pause, nullptr);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            failure = inChild([&]() -> std::string {
+                const std::string dropped = dropPrivileges();
+                CHILD_CHECK(dropped.empty());
+                const std::string verdict = oldOrNew(oldNotes, newNotes);
+                if (!verdict.empty())
+                    return verdict + " after kill " + std::to_string(round);
+                TData next;
+                CHILD_CHECK(next.Load().status == TLoadResult::Status::Loaded);
+                CHILD_CHECK(next.Save().ok);
+                CHILD_CHECK(oldOrNew(oldNotes, newNotes).empty());
+                CHILD_CHECK(QDir(QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + "/quillbox")
+                                .entryList(QDir::Files)
+                                .isEmpty());
+                return {};
+            });
+            TData check;
+            sawNew += check.Load().notesRead == newNotes;
+            if (failure.isEmpty())
+                failure = restoreOld();
+        }
+        qputenv("XDG_CACHE_HOME", oldCache);
+        QVERIFY(::chmod(QFile::encodeName(notes).constData(), 0755) == 0);
+        QDir::setCurrent(dir.path());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        qInfo("the new notes were in place after %d of 10 kills", sawNew);
     }
 
     void removedCurrentDirectory() {

@@ -27,6 +27,10 @@ class tst_SingleInstance : public QObject {
         return claim;
     }
 
+    QStringList runtimeEntries(const QString& pattern) const {
+        return QDir(m_dir->filePath(QStringLiteral("runtime"))).entryList({pattern}, QDir::Files);
+    }
+
 private Q_SLOTS:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -58,8 +62,11 @@ private Q_SLOTS:
         QFETCH(bool, handedOver);
         TSingleInstance first(m_dir->filePath(QStringLiteral("notes")));
         QCOMPARE(first.ClaimFolder(), TSingleInstance::Claim::Claimed);
-        QCOMPARE(first.LockFileName(), m_dir->filePath(QStringLiteral("notes/Quillbox.dat.lock")));
-        QVERIFY(QFile::exists(first.LockFileName()));
+        // Nothing beside the data file, for a sync tool to carry to another machine.
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("notes")))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(runtimeEntries(QStringLiteral("*.lock")).size(), 1);
         QSignalSpy activate(&first, &TSingleInstance::Activate);
 
         QCOMPARE(claimElsewhere(m_dir->filePath(folder)),
@@ -74,7 +81,7 @@ private Q_SLOTS:
             TSingleInstance first(notes);
             QCOMPARE(first.ClaimFolder(), TSingleInstance::Claim::Claimed);
         }
-        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("notes/Quillbox.dat.lock"))));
+        QCOMPARE(runtimeEntries(QStringLiteral("*.lock")), QStringList());
         TSingleInstance next(notes);
         QCOMPARE(next.ClaimFolder(), TSingleInstance::Claim::Claimed);
     }
