@@ -15,6 +15,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace {
@@ -52,8 +54,22 @@ bool sameFields(const TNote& a, const TNote& b) {
            a.Date == b.Date && a.Body == b.Body;
 }
 
+// A note's fields but its id as one number.
+uint64_t fieldsHash(const TNote& note) {
+    uint64_t h = mix(0x51ed27a5u, note.Closed);
+    h = mix(h, textHash(note.Title));
+    h = mix(h, textHash(note.Category));
+    h = mix(h, textHash(note.Date));
+    return mix(h, textHash(note.Body));
+}
+
+uint64_t withId(uint64_t fields, int32_t id) {
+    return mix(fields, uint32_t(id));
+}
+
 struct Entry {
     int32_t id;
+    uint64_t fields;
     uint64_t hash;
     TNote* note;
 };
@@ -63,8 +79,10 @@ struct Entry {
 std::vector<Entry> byId(TNoteList& notes, std::vector<TNote*>& repeated) {
     std::vector<Entry> entries;
     entries.reserve(notes.size());
-    for (TNote& note : notes)
-        entries.push_back({note.Id, NoteHash(note), &note});
+    for (TNote& note : notes) {
+        const uint64_t fields = fieldsHash(note);
+        entries.push_back({note.Id, fields, withId(fields, note.Id), &note});
+    }
     const auto byIdOnly = [](const Entry& a, const Entry& b) {
         return a.id < b.id;
     };
@@ -173,11 +191,7 @@ TData::TFileIdentity identityFrom(const struct stat& st) {
 } // namespace
 
 uint64_t NoteHash(const TNote& note) {
-    uint64_t h = mix(0x51ed27a5u, uint64_t(uint32_t(note.Id)) << 8 | note.Closed);
-    h = mix(h, textHash(note.Title));
-    h = mix(h, textHash(note.Category));
-    h = mix(h, textHash(note.Date));
-    return mix(h, textHash(note.Body));
+    return withId(fieldsHash(note), note.Id);
 }
 
 void TMergeBase::Take(const TData& data) {
@@ -241,8 +255,11 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
     // version of a note changed on both sides.
     struct Out {
         TNote* note;
+        uint64_t fields;
         bool renumber;
         bool conflict;
+        bool taken = false; // counted as taken in
+        bool dropped = false;
     };
     std::vector<Out> out;
     out.reserve(std::max(ours.size(), theirs.size()) + 16);
@@ -267,20 +284,22 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
         const uint64_t* b = base.Find(id);
         if (o && t) {
             if (o->hash == t->hash && sameFields(*o->note, *t->note)) {
-                out.push_back({o->note, false, false});
+                out.push_back({o->note, o->fields, false, false});
             } else if (b && *b == o->hash && kind == TMergeKind::File) {
-                out.push_back({t->note, false, false}); // changed there only
+                out.push_back({t->note, t->fields, false, false}); // changed there only
                 ++counted.taken;
             } else if (b && *b == t->hash) {
-                out.push_back({o->note, false, false}); // changed here only
+                out.push_back({o->note, o->fields, false, false}); // changed here only
             } else {
                 // Both changed it, or each side gave the id to a note of its own (told apart by
                 // the date a note was written, which an edit keeps): both kept, the one whose
                 // fields come first keeps the id.
                 const bool oFirst = compareNotes(*o->note, *t->note) < 0;
                 const bool versions = b && o->note->Date == t->note->Date;
-                out.push_back({oFirst ? o->note : t->note, false, false});
-                out.push_back({oFirst ? t->note : o->note, true, versions});
+                const Entry* first = oFirst ? o : t;
+                const Entry* second = oFirst ? t : o;
+                out.push_back({first->note, first->fields, false, false});
+                out.push_back({second->note, second->fields, true, versions, true});
                 ++(versions ? counted.conflicts : counted.renumbered);
                 ++counted.taken;
             }
@@ -288,11 +307,11 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
             if (kind == TMergeKind::File && b && *b == o->hash)
                 ++counted.removed; // deleted there, unchanged here
             else
-                out.push_back({o->note, false, false});
+                out.push_back({o->note, o->fields, false, false});
         } else {
             if (b && *b == t->hash)
                 continue; // deleted here, unchanged there
-            out.push_back({t->note, false, false});
+            out.push_back({t->note, t->fields, false, false});
             ++counted.taken;
         }
     }
@@ -307,7 +326,7 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
                    repeated.end());
     for (TNote* note : repeated) {
         highest = std::max(highest, note->Id);
-        out.push_back({note, true, false});
+        out.push_back({note, fieldsHash(*note), true, false});
     }
 
     // New ids follow every id either side or the base knows, given in the order of the notes'
@@ -326,11 +345,59 @@ bool MergeNotes(TData& data, TData& other, const TMergeBase& base, TMergeKind ki
     counted.renumbered += int(repeated.size());
 
     // From here on the store changes.
-    for (Out* entry : renumbered) {
-        entry->note->Id = ++highest;
+    for (Out* entry : renumbered)
         if (entry->conflict)
             markConflict(entry->note->Title);
+    // A note to be kept under a new id that is there already under another, as it is or as its
+    // conflict (a version merged before, its id since changed), is there once: merging the same
+    // versions again adds nothing.
+    if (!renumbered.empty()) {
+        std::unordered_set<uint64_t> wanted;
+        for (const Out* entry : renumbered) {
+            wanted.insert(entry->fields);
+            wanted.insert(fieldsHash(*entry->note));
+        }
+        std::unordered_multimap<uint64_t, const TNote*> there;
+        for (const Out& entry : out)
+            if (!entry.renumber && wanted.count(entry.fields))
+                there.emplace(entry.fields, entry.note);
+        TNote unmarked;
+        for (Out* entry : renumbered) {
+            const auto matches = [&](uint64_t fields, const TNote& note) {
+                const auto [from, to] = there.equal_range(fields);
+                return std::any_of(from, to, [&](const auto& kept) {
+                    return sameFields(*kept.second, note);
+                });
+            };
+            const uint64_t marked = fieldsHash(*entry->note);
+            bool dup = matches(marked, *entry->note);
+            if (!dup && entry->conflict) {
+                unmarked = *entry->note;
+                unmarked.Title.resize(unmarked.Title.size() - std::strlen(ConflictSuffix));
+                dup = matches(entry->fields, unmarked) || matches(fieldsHash(unmarked), unmarked);
+            }
+            if (dup) {
+                entry->dropped = true;
+                --(entry->conflict ? counted.conflicts : counted.renumbered);
+                counted.taken -= entry->taken ? 1 : 0;
+                continue;
+            }
+            there.emplace(marked, entry->note);
+        }
+        std::erase_if(renumbered, [](const Out* entry) { return entry->dropped; });
+        std::erase_if(out, [](const Out& entry) { return entry.dropped; });
+        renumbered.clear();
+        for (Out& entry : out)
+            if (entry.renumber)
+                renumbered.push_back(&entry);
+        std::sort(renumbered.begin(), renumbered.end(), [](const Out* a, const Out* b) {
+            if (const int c = compareNotes(*a->note, *b->note))
+                return c < 0;
+            return a->conflict < b->conflict;
+        });
     }
+    for (Out* entry : renumbered)
+        entry->note->Id = ++highest;
     std::sort(out.begin(), out.end(),
               [](const Out& a, const Out& b) { return a.note->Id < b.note->Id; });
 

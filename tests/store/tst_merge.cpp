@@ -11,11 +11,12 @@
 
 namespace {
 
-// "1=A 2=B@Home 3=C!": notes by id and title, in category Work unless another follows the @.
+// "1=A 2=B@Home 3=C!": notes by id and title ("_" for a space), in category Work unless another
+// follows the @.
 void addNotes(TData& d, const QString& spec) {
     for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        QString title = item.mid(eq + 1);
+        QString title = item.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' '));
         // A "!" after the title: a note written at another time than the others.
         const bool later = title.endsWith(QLatin1Char('!'));
         if (later)
@@ -26,7 +27,7 @@ void addNotes(TData& d, const QString& spec) {
             title.truncate(at);
         }
         TNote note(item.left(eq).toInt(), title.toStdString(), category.toStdString(), 0,
-                   "body of " + title.toStdString());
+                   "a body");
         note.Date = later ? "3/4/2000 11:00:00" : "1/2/2000 10:00:00";
         d.Notes.push_back(std::move(note));
     }
@@ -144,6 +145,12 @@ private Q_SLOTS:
         QTest::newRow("a note written there under an id whose note was edited here")
             << false << "1=A 2=B" << "1=A 2=B2" << "1=A 2=X!" << w << w << w << "1=A 2=B2 3=X"
             << w << "1 0 0 1";
+        QTest::newRow("copy: a note here under another id, merged before")
+            << true << "1=A 4=B!" << "1=A 4=B!" << "1=B!" << w << w << w << "1=A 4=B" << w
+            << "0 0 0 0";
+        QTest::newRow("copy: a conflict merged before")
+            << true << "1=A 2=X_(conflict)" << "1=A 2=X_(conflict)" << "1=X" << w << w << w
+            << "1=A 2=X (conflict)" << w << "0 0 0 0";
         QTest::newRow("copy: a note deleted here since the base stays deleted")
             << true << "1=A 2=B" << "1=A" << "1=A 2=B" << w << w << w << "1=A" << w << "0 0 0 0";
         QTest::newRow("copy: notes it added under ids taken here")
