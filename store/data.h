@@ -94,7 +94,8 @@ public:
     // What the file held when the store last read or wrote it.
     TMergeBase Base;
     // Whether the data file now there is another than the one the store last read or wrote. A
-    // file that is gone is not: the next save writes it again.
+    // file that is gone is not: the next save writes it again; nor is anything in the place of a
+    // file Load could not read, which stays out of this run.
     bool FileChanged() const;
     // Reads the file at `path` whole into this empty store, with no cursor and no message, so on
     // any thread, and takes it as the file seen (the base is left to the caller: Base.Take).

@@ -438,7 +438,8 @@ bool IsKeptCopyName(const std::string& name) {
 }
 
 bool TData::FileChanged() const {
-    if (!m_seen)
+    // A file that could not be read at the start stays out of this run, whatever becomes of it.
+    if (!m_seen || m_unread)
         return false;
     struct stat st;
     if (::stat(FileName, &st) != 0 || !S_ISREG(st.st_mode))
