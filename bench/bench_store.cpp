@@ -1,7 +1,8 @@
 // The note store's costs against plain file work on the same bytes, measured in the same run:
 // Load against reading the file into memory, Save against writing and syncing the same bytes to
-// a new file and renaming it, FindNote of every id against a walk over the same notes, and the
-// memory a loaded store takes against the file's size.
+// a new file and renaming it, FindNote of every id against a walk over the same notes, reloading
+// a changed file and merging another machine's version against start-up's load, and the memory a
+// loaded store takes against the file's size.
 
 #include "store/data.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -209,6 +211,119 @@ void BM_FindNote(benchmark::State& state) {
     state.counters["ns_per_note"] = find / double(state.iterations()) / notes * 1e9;
 }
 
+// Another machine's version of a folder's data file, beside it in a folder of its own: every
+// 50th note retitled, every 97th deleted, and a thousand notes added after the last id.
+const std::string& otherVersion(int notes) {
+    static std::map<int, std::string> folders;
+    if (const auto it = folders.find(notes); it != folders.end())
+        return it->second;
+    const std::string folder = files().folder(notes) + "-other";
+    QDir().mkpath(QString::fromStdString(folder));
+    TData d;
+    fill(d, notes);
+    for (int i = 0; i < notes; i += 50)
+        d.Notes[std::size_t(i)].Title += " (changed there)";
+    for (int i = notes - 1; i >= 0; i -= 97)
+        d.Notes.removeAll(TNote(i + 1));
+    for (int i = 0; i < 1000; ++i)
+        d.AddNote("Written there " + std::to_string(i), "Category 1", 0, "A body");
+    const CurrentFolder there(folder);
+    if (!d.Save().ok)
+        std::abort();
+    return folders.emplace(notes, folder).first->second;
+}
+
+// This thread's processor time in seconds: the machine is shared, and wall time there counts
+// other programs' turns.
+double threadNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Reloading a data file another program changed, as the running program does: read whole on a
+// thread of its own into a store of its own and taken over by the store in use, against
+// start-up's load of the same file (`ratio`); the old notes then go on another thread
+// (`ratio_with_freeing` counts that too).
+void BM_Reload(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    const std::string& folder = files().folder(notes);
+    const CurrentFolder here(folder);
+    auto current = std::make_unique<TData>();
+    if (current->Load().status != TLoadResult::Status::Loaded)
+        std::abort();
+    double reload = 0, baseline = 0, freeing = 0;
+    for (auto _ : state) {
+        const auto t0 = threadNow();
+        auto started = std::make_unique<TData>();
+        if (started->Load().status != TLoadResult::Status::Loaded)
+            std::abort();
+        const auto t1 = threadNow();
+        auto loaded = std::make_unique<TData>();
+        std::string problem;
+        if (!loaded->ReadWhole(TData::FileName, problem))
+            std::abort();
+        loaded->Base.Take(*loaded);
+        current->Adopt(*loaded);
+        const auto t2 = threadNow();
+        loaded.reset();
+        const auto t3 = threadNow();
+        baseline += (t1 - t0);
+        reload += (t2 - t1);
+        freeing += (t3 - t2);
+        state.SetIterationTime((t2 - t1));
+    }
+    state.counters["ratio"] = reload / baseline;
+    state.counters["ratio_with_freeing"] = (reload + freeing) / baseline;
+    state.counters["notes"] = notes;
+}
+
+// Merging another machine's version into the notes with a change of their own (every 30th body
+// edited, a thousand notes added under the same ids as the other's): reading that version whole
+// and merging note by note over the base. Against start-up's load of the same file.
+void BM_Merge(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    const std::string& folder = files().folder(notes);
+    const std::string& other = otherVersion(notes);
+    double merge = 0, baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ours = std::make_unique<TData>();
+        {
+            const CurrentFolder here(folder);
+            if (ours->Load().status != TLoadResult::Status::Loaded)
+                std::abort();
+        }
+        for (int i = 0; i < notes; i += 30)
+            ours->Notes[std::size_t(i)].Body += " (changed here)";
+        for (int i = 0; i < 1000; ++i)
+            ours->AddNote("Written here " + std::to_string(i), "Category 2", 0, "A body");
+        state.ResumeTiming();
+        const CurrentFolder there(other);
+        const auto t0 = threadNow();
+        auto started = std::make_unique<TData>();
+        if (started->Load().status != TLoadResult::Status::Loaded)
+            std::abort();
+        const auto t1 = threadNow();
+        TData theirs;
+        std::string problem;
+        TMergeReport report;
+        if (!theirs.ReadWhole(TData::FileName, problem) || !ours->MergeFile(theirs, report) ||
+            report.renumbered != 1000)
+            std::abort();
+        const auto t2 = threadNow();
+        baseline += (t1 - t0);
+        merge += (t2 - t1);
+        state.SetIterationTime((t2 - t1));
+        state.PauseTiming();
+        started.reset();
+        ours.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = merge / baseline;
+    state.counters["notes"] = notes;
+}
+
 // Peak memory of loading, measured in a fresh process so no earlier heap is reused: the growth of
 // its peak resident size over its size before the load, against the data file's size.
 void BM_LoadMemory(benchmark::State& state) {
@@ -247,6 +362,8 @@ void counts(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Load)->Apply(counts)->MinTime(2);
 BENCHMARK(BM_Save)->Apply(counts)->MinTime(2);
 BENCHMARK(BM_FindNote)->Apply(counts)->MinTime(1);
+BENCHMARK(BM_Reload)->Apply(counts)->MinTime(2);
+BENCHMARK(BM_Merge)->Apply(counts)->MinTime(2);
 BENCHMARK(BM_LoadMemory)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {

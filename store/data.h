@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/merge.h"
 #include "store/notelist.h"
 #include "store/records.h"
 
@@ -81,6 +82,25 @@ public:
     // next.
     static constexpr const char* TempSuffix = ".saving";
 
+    // Keeping in step with other programs that change the data file, such as a sync tool
+    // carrying it from another machine (store/merge.cpp).
+    // What the file held when the store last read or wrote it.
+    TMergeBase Base;
+    // Whether the data file now there is another than the one the store last read or wrote. A
+    // file that is gone is not: the next save writes it again; nor is anything in the place of a
+    // file Load could not read, which stays out of this run.
+    bool FileChanged() const;
+    // Reads the file at `path` whole into this empty store, with no cursor and no message, so on
+    // any thread, and takes it as the file seen (the base is left to the caller: Base.Take).
+    // False, with the reason, when it cannot be read or is not whole, which leaves the store to
+    // be thrown away.
+    bool ReadWhole(const std::string& path, std::string& problem);
+    // Takes over the notes, categories, base and file seen of a store that read the data file
+    // (by Load or ReadWhole), as if this store had read it.
+    void Adopt(TData& loaded);
+    // Merges in the data file as another program changed it, read by `theirs` (ReadWhole), over
+    // the base; that file becomes the one seen and the base. False when no merge can be made.
+    bool MergeFile(TData& theirs, TMergeReport& report);
     // Every later save fails with this reason, in words, until the end of the run (no lock
     // could keep a second Quillbox off the file).
     void RefuseSaving(std::string why) { m_refusal = std::move(why); }

@@ -329,6 +329,7 @@ TLoadResult TData::Load() {
         if (errno != ENOENT)
             return unreadable(errorText(errno), nullptr);
         remember(nullptr);
+        Base.Take(*this);
         return result;
     }
     struct stat st;
@@ -353,6 +354,7 @@ TLoadResult TData::Load() {
     result.status = problems.empty() ? TLoadResult::Status::Loaded : TLoadResult::Status::Damaged;
     result.problem = problems;
     remember(&identity);
+    Base.Take(*this);
     m_damagedPending = result.status == TLoadResult::Status::Damaged;
     return result;
 }
@@ -577,6 +579,7 @@ TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool e
     if (::fstat(file.get(), &st) == 0) {
         const TFileIdentity written = identityOf(st);
         remember(&written);
+        Base.Take(*this);
     }
     m_damagedPending = false;
     // The rename is only durable once the folder itself is on disk.
@@ -751,6 +754,7 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
     if (::fstat(file.get(), &st) == 0) {
         const TFileIdentity ours = identityOf(st);
         remember(&ours);
+        Base.Take(*this);
     }
     m_damagedPending = false;
     if (!written) {

@@ -156,6 +156,20 @@ public:
             invalidateIndex();
     }
 
+    // Exchanges the notes of two lists; notes handed out stay valid in their new list.
+    void swap(TNoteList& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_used, other.m_used);
+        m_free.swap(other.m_free);
+        m_order.swap(other.m_order);
+        m_slots.swap(other.m_slots);
+        std::swap(m_low, other.m_low);
+        std::swap(m_dense, other.m_dense);
+        m_index.swap(other.m_index);
+        std::swap(m_indexValid, other.m_indexValid);
+        std::swap(m_repeatedIds, other.m_repeatedIds);
+    }
+
     void clear() {
         release();
         invalidateIndex();

@@ -9,6 +9,7 @@
 #include "store/data.h"
 #include "store/savecopy.h"
 #include "ui/aboutform.h"
+#include "ui/filewatch.h"
 #include "ui/forms.h"
 #include "ui/keptnotes.h"
 #include "ui/noteform.h"
@@ -182,6 +183,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // Some file systems send no notice of a change: coming back to the window looks.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FileWatch)
+        FileWatch->Check();
     // The minimise event comes once the window has finished minimising.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && Application)
         QMetaObject::invokeMethod(
@@ -401,7 +405,7 @@ void TMainForm::SaveState(QSessionManager& manager) {
 
 void TMainForm::FormShow() {
     const TLoadResult loaded = Data->Load();
-    reportLoad(loaded);
+    ReportLoad(loaded);
     // The notes an interrupted rewrite in place was writing were read whole: written now.
     if (loaded.unfinished)
         SaveData();
@@ -415,11 +419,12 @@ void TMainForm::FormShow() {
     Data->FillGrid();
     Panel2Resize();
     Panel3Resize();
+    FileWatch = new TFileWatch(this);
 }
 
 // A damaged or unreadable data file is told, so that the user knows notes may be missing
 // before anything is saved over it; a missing file is the first run and stays silent.
-void TMainForm::reportLoad(const TLoadResult& loaded) {
+void TMainForm::ReportLoad(const TLoadResult& loaded) {
     using Status = TLoadResult::Status;
     const QString path = ToQString(loaded.path);
     if (loaded.status == Status::Damaged) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSessionManager;
+class TFileWatch;
 class TRxTrayIcon;
 struct TLoadResult;
 
@@ -30,6 +31,8 @@ public:
 
     TSaveDialog SaveDialog1;
     TRxTrayIcon* RxTrayIcon1 = nullptr;
+    // Keeps the list in step with the data file once the window has shown it (ui/filewatch.h).
+    TFileWatch* FileWatch = nullptr;
 
     // Frame (ui/mainform.cpp)
     void FormShow();
@@ -42,6 +45,8 @@ public:
     void RxTrayIcon1DblClick();
     void Panel3Resize();
     void Panel2Resize();
+    // Tells the user that the data file loaded is damaged or could not be read.
+    void ReportLoad(const TLoadResult& loaded);
 
     // Whether the run may end. Silent when every change is saved; while a change that could not
     // be saved is pending, asks whether to save again, save a copy, or discard it, or to cancel.

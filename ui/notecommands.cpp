@@ -6,6 +6,7 @@
 #include "ui/noteform.h"
 #include "ui/savecommand.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -51,11 +52,21 @@ void TMainForm::Edit2Click() {
     NoteForm->CheckBox1->setChecked(note->IsClosed());
     NoteForm->setBody(note->Body);
     NoteForm->selectCategory(note->Category);
-    if (!editNote([note] {
-            note->Title = NoteForm->Title();
-            note->Body = NoteForm->Body();
-            note->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
-            note->Category = NoteForm->Category();
+    // The list may be reloaded while the editor is open: the edit goes to the note with this id
+    // then, or brings it back if another program deleted it.
+    const int32_t id = note->Id;
+    const TText date = note->Date;
+    if (!editNote([id, date] {
+            TNote* edited = Data->FindNote(id);
+            if (!edited) {
+                edited = &Data->Notes.push_back(TNote(id));
+                edited->Date = date;
+                Data->LastId = std::max(Data->LastId, id);
+            }
+            edited->Title = NoteForm->Title();
+            edited->Body = NoteForm->Body();
+            edited->Closed = NoteForm->CheckBox1->isChecked() ? 1 : 0;
+            edited->Category = NoteForm->Category();
             return true;
         }))
         return;
@@ -77,9 +88,14 @@ bool ConfirmDelete(const QString& caption) {
 }
 
 void TMainForm::Delete1Click() {
+    const TNote* note = Data->SelectedNote();
+    const int32_t id = note ? note->Id : 0;
     if (!ConfirmDelete(QStringLiteral("Delete Note")))
         return;
-    Data->DeleteSelectedNote();
+    // A reload while asking may have put another note in its place: that one stays.
+    note = Data->SelectedNote();
+    if (note && note->Id == id)
+        Data->DeleteSelectedNote();
     Data->FillGrid();
     SaveData();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/text.h"
+#include "ui/filewatch.h"
 #include "ui/keptnotes.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ void ReportSave(const TSaveResult& result, const QString& copy) {
 }
 
 TSaveResult SaveKeeping(QString& copy) {
+    MergeChangedFile();
     const TSaveResult result = Data->Save();
     copy.clear();
     if (!result.ok) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real (virtual) X display:
-# - a data file replaced by another program while Quillbox runs is kept whole beside it at the
-#   next save, the user is told, and Quillbox's own notes are written;
+# - a data file replaced by another program while Quillbox runs is taken in with the change made
+#   then, and nothing is kept aside;
 # - a data file Quillbox could not read is never replaced, even once it is readable and its folder
 #   renamed: the save is refused with a message.
 # Usage (inside an X display, e.g. under xvfb-run): check_program_saves.sh QUILLBOX WORK_FOLDER
@@ -78,13 +78,14 @@ note_file Ours >Quillbox.dat
 start
 main=$(wait_for_windows "Quillbox 1.3" 1)
 note_file Theirs >sync.tmp
-cp sync.tmp theirs.expected
 mv sync.tmp Quillbox.dat
 add_category "$main" Home
-answer "Data File Kept"
-cmp Quillbox.dat.changed theirs.expected || { echo "the other version was not kept whole" >&2; exit 1; }
+# Another program's whole version is taken in (shown at once, or merged at the save), not kept
+# aside: its note, which took the place of Quillbox's, and the new category are saved.
+for _ in $(seq 50); do grep -aq Home Quillbox.dat && break; sleep 0.1; done
 grep -aq Home Quillbox.dat || { echo "the new category was not saved" >&2; exit 1; }
-grep -aq Ours Quillbox.dat || { echo "Quillbox's own note was not saved" >&2; exit 1; }
+grep -aq Theirs Quillbox.dat || { echo "the other version's note was not saved" >&2; exit 1; }
+[ ! -e Quillbox.dat.changed ] || { echo "a version that merges was kept aside" >&2; exit 1; }
 stop
 
 # A file without read permission, made readable while Quillbox runs: still never replaced. File
@@ -123,4 +124,4 @@ cmp Quillbox.dat five.expected || { echo "the file Quillbox could not read was r
 [ -z "$(ls -A | grep -v -e '^Quillbox.dat$' -e '^Quillbox unsaved notes.dat$' -e '^five.expected$' -e '^Quillbox.dat.lock$' -e '^log$' -e '^xauth$' -e '^\.')" ] ||
   { echo "files appeared: $(ls -A)" >&2; exit 1; }
 stop
-echo "a changed data file was kept aside and an unreadable one left alone"
+echo "a changed data file was taken in and an unreadable one left alone"

@@ -49,7 +49,9 @@ private Q_SLOTS:
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         QTRY_COMPARE(startUp.shown, damaged ? 1 : 0);
-        const QByteArray theirs = damaged ? original.chopped(2) : oneNoteFile("B");
+        // A changed file that loads whole is merged in; one that does not is kept aside.
+        const QByteArray theirs =
+            damaged ? original.chopped(2) : oneNoteFile("B") + QByteArray("partly written");
         if (!damaged)
             QVERIFY(support::writeAll(TData::FileName, theirs));
 
