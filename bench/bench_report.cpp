@@ -5,6 +5,7 @@
 #include "output/reportform.h"
 #include "platform/application.h"
 #include "platform/linebreaker.h"
+#include "platform/progress.h"
 #include "platform/qrpreview.h"
 #include "platform/qrprinter.h"
 #include "platform/report.h"
@@ -12,6 +13,7 @@
 #include "platform/text.h"
 #include "store/data.h"
 #include "ui/forms.h"
+#include "ui/gridnotes.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
 
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,7 +58,8 @@ std::string sentence(std::mt19937& random, int minWords, int maxWords) {
     return text;
 }
 
-// The store holds `count` notes with bodies of up to five lines, all listed in the grid.
+// The store holds `count` notes with bodies of up to five lines, all listed by the note list's
+// own fill, and the report is made of them as printing makes it.
 void listNotes(int count) {
     if (MainForm->StringGrid1->RowCount() == count + 1)
         return;
@@ -68,15 +73,13 @@ void listNotes(int count) {
             body += (l ? "\r\n" : "") + sentence(random, 3, 30);
         Data->AddNote(sentence(random, 2, 6), "Work", i % 3 == 0, body);
     }
-    TStringGrid* grid = MainForm->StringGrid1;
-    grid->BeginUpdate();
-    grid->setRowCount(count + 1);
-    int row = 1;
-    for (const TNote& note : Data->Notes) {
-        grid->setCells(1, row, note.Title);
-        grid->setCells(4, row++, std::to_string(note.Id));
-    }
-    grid->EndUpdate();
+    Data->RefreshCategoryPickers();
+    MainForm->CheckBox1->setChecked(true);
+    MainForm->CheckBox2->setChecked(true);
+    Data->FillGrid();
+    static std::optional<TGridNotes> listed;
+    listed.emplace(*MainForm->StringGrid1, *Data);
+    ReportForm->setNotes(&*listed);
 }
 
 // The baseline: each listed body laid out at the memo's width in the font it is drawn in.
@@ -107,7 +110,7 @@ void BM_PrepareReport(benchmark::State& state) {
     const int count = int(state.range(0));
     listNotes(count);
     TQuickReport& report = *ReportForm->QuickReport1;
-    report.ProgressDelayMs = 1 << 30;
+    ProgressDelayMs = 1 << 30;
     double prepare = 0;
     double baseline = 0;
     for (auto _ : state) {
@@ -135,7 +138,7 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     const int count = int(state.range(0));
     listNotes(count);
     TQuickReport& report = *ReportForm->QuickReport1;
-    report.ProgressDelayMs = 1 << 30;
+    ProgressDelayMs = 1 << 30;
     report.Prepare();
     TQRPreview preview;
     preview.resize(608, 344);
@@ -170,6 +173,49 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     report.ClearPages();
 }
 
+// Printing every page of the report to a PDF file, as Print does on the report printer, against
+// drawing the same pages alone to an image at the preview's 100%.
+void BM_PrintPages(benchmark::State& state) {
+    const int count = int(state.range(0));
+    listNotes(count);
+    TQuickReport& report = *ReportForm->QuickReport1;
+    ProgressDelayMs = 1 << 30;
+    QTemporaryDir dir;
+    QPrinter& printer = QRPrinter->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("report.pdf")));
+    report.Prepare();
+    double printing = 0;
+    double drawing = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (report.PrintTo(printer) != TPrintResult::Printed) {
+            state.SkipWithError("the report could not be printed");
+            return;
+        }
+        const double took = seconds(start);
+        state.SetIterationTime(took);
+        printing += took;
+
+        start = Clock::now();
+        QImage page(report.PaperSize().toSize(), QImage::Format_ARGB32_Premultiplied);
+        for (int p = 0; p < report.PageCount(); ++p) {
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            report.DrawPage(painter, p);
+        }
+        benchmark::DoNotOptimize(page.constBits());
+        drawing += seconds(start);
+    }
+    printer.setOutputFileName({});
+    state.SetLabel("vs drawing the pages to an image");
+    state.counters["notes"] = count;
+    state.counters["pages"] = report.PageCount();
+    state.counters["pages_per_s"] = report.PageCount() * double(state.iterations()) / printing;
+    state.counters["ratio"] = printing / drawing;
+    report.ClearPages();
+}
+
 // In a fresh process: `count` notes saved and listed, then File > Print with a preview that
 // draws its first page. Prints the growth of the peak resident size over the size before
 // Print (KiB), the data file's size (bytes) and how long closing the preview took (ms).
@@ -188,7 +234,7 @@ int measurePrintMemory(int count, const char* folder) {
         return 1;
     struct stat st;
     ::stat(TData::FileName, &st);
-    ReportForm->QuickReport1->ProgressDelayMs = 1 << 30;
+    ProgressDelayMs = 1 << 30;
     // The store's index by id, which showing the current row's body has built by the time the
     // user can print.
     Data->FindNote(Data->LastId);
@@ -248,6 +294,7 @@ BENCHMARK(BM_PreviewFirstPage)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPages)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintMemory)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -1,9 +1,13 @@
 #include "components/splitpanel.h"
 
+#include <QChildEvent>
+
+#include <algorithm>
+
 namespace {
 
 // Reparenting hides a control; one that its user had not hidden shows again with the panel.
-void adopt(QWidget* control, QWidget* panel, TAlign align) {
+void adopt(QWidget* control, QWidget* panel) {
     if (!control)
         return;
     const bool hiddenByUser =
@@ -11,7 +15,6 @@ void adopt(QWidget* control, QWidget* panel, TAlign align) {
     control->setParent(panel);
     if (!hiddenByUser)
         control->show();
-    SetAlign(control, align);
 }
 
 } // namespace
@@ -25,11 +28,10 @@ TSplitPanel::TSplitPanel(QWidget* owner, QWidget* topControl, QWidget* bottomCon
     setBevelOuter(bvNone);
     TopControl = topControl;
     BottomControl = bottomControl;
-    adopt(topControl, this, alClient);
-    adopt(bottomControl, this, alBottom);
+    adopt(topControl, this);
+    adopt(bottomControl, this);
     // Created last, so that it lies above the lower control's top edge.
     SplitBar = new TPanel(this);
-    SetAlign(SplitBar, alNone);
     OnResize = [this](QObject* sender) {
         PanelResize(sender);
     };
@@ -60,7 +62,33 @@ TSplitPanel::~TSplitPanel() {
     }
 }
 
+// The lower control keeps its own height along the bottom edge, even where that is more than
+// the panel has; the upper control takes what is left. A hidden control or one that has left the
+// panel takes no room.
+void TSplitPanel::alignControls() {
+    const QRect inside = contentsRect();
+    const auto placed = [this](QWidget* control) {
+        return control && children().contains(control) && !control->isHidden();
+    };
+    int bottom = inside.bottom() + 1;
+    if (placed(BottomControl)) {
+        bottom -= BottomControl->height();
+        BottomControl->setGeometry(inside.left(), bottom, inside.width(), BottomControl->height());
+    }
+    if (placed(TopControl))
+        TopControl->setGeometry(inside.left(), inside.top(), inside.width(),
+                                std::max(0, bottom - inside.top()));
+}
+
+void TSplitPanel::childEvent(QChildEvent* event) {
+    TCustomPanel::childEvent(event);
+    // The room of a control that leaves goes back to the other.
+    if (event->removed() && SplitBar)
+        alignControls();
+}
+
 void TSplitPanel::PanelResize(QObject*) {
+    alignControls();
     const int top = BottomControl ? BottomControl->y() : SplitBar->y();
     SplitBar->setGeometry(0, top, width(), BarHeight);
 }
@@ -85,7 +113,7 @@ void TSplitPanel::SplitBarMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifie
     if (BottomControl) {
         // The bar ends where the lower control begins; the upper control takes the rest.
         BottomControl->resize(BottomControl->width(), height() - SplitBar->y());
-        AlignControls();
+        alignControls();
         SplitBar->move(SplitBar->x(), BottomControl->y());
     }
     SplitBar->setColor(clBtnFace());

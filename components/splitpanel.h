@@ -33,4 +33,10 @@ public:
     void SplitBarMouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
     void SplitBarMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                          int x, int y);
+
+protected:
+    void childEvent(QChildEvent* event) override;
+
+private:
+    void alignControls();
 };

@@ -48,12 +48,17 @@ void TPreviewForm::keyPressEvent(QKeyEvent* event) {
         TForm::keyPressEvent(event);
 }
 
+namespace {
+// The zoom every showing starts at, one of the form definition's choices.
+constexpr int StartZoom = 75;
+} // namespace
+
 void TPreviewForm::FormShow() {
     CenterOnScreen(this);
     // Every showing starts at the first page of the report just prepared.
     QRPreview1->setReport(Report);
-    QRPreview1->setZoom(75);
-    ComboBox1->setCurrentIndex(3);
+    QRPreview1->setZoom(StartZoom);
+    ComboBox1->setCurrentIndex(ComboBox1->findText(QStringLiteral("%1%").arg(StartZoom)));
     UpdatePageLabel();
     QRPreview1->setFocus();
 }
@@ -102,11 +107,14 @@ void TPreviewForm::BitBtn4Click() {
     UpdatePageLabel();
 }
 
+// The choices are the form definition's items, each a percentage ("75%").
 void TPreviewForm::ComboBox1Change() {
-    static constexpr int zooms[] = {200, 150, 100, 75, 50, 25};
-    const int index = ComboBox1->currentIndex();
-    if (index >= 0 && index < int(std::size(zooms)))
-        QRPreview1->setZoom(zooms[index]);
+    QString percent = ComboBox1->currentText();
+    percent.chop(1);
+    bool ok = false;
+    const int zoom = percent.toInt(&ok);
+    if (ok)
+        QRPreview1->setZoom(zoom);
 }
 
 void TPreviewForm::Panel1Resize() {

@@ -1,33 +1,35 @@
 #pragma once
 
-#include "store/data.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 
-class TStringGrid;
+class TListedNotes;
 
-// The note ids of a list, row by row: rows 1 .. rowCount - 1 hold one note each (row 0 is the
-// title row), idText(row) is the row's id column in decimal.
-struct TListedRows {
-    int rowCount = 0;
-    std::function<std::string(int row)> idText;
+// What publishing did. A cancelled publish is not a failure: nothing was written.
+struct TPublishResult {
+    bool ok = true;
+    std::string path;
+    std::string error;
+    bool cancelled = false;
 };
 
-// The rows of a note grid; the id is in column 4.
-TListedRows GridRows(const TStringGrid& grid);
+// What writing the page reports as it goes: `done` of `total` steps (a note in the summary,
+// then again in the detail); returning false stops the writing.
+using TPageProgress = std::function<bool(int done, int total)>;
 
-// Writes the page of the listed notes, taking each note from the store by its id, in order and
-// in large pieces to sink; a sink that returns false stops the writing (then the result is
-// false). fileName is the bare name the links point into; dateTime heads the page.
-bool WritePage(TData& store, const TListedRows& rows, const std::string& fileName,
-               const std::string& dateTime, const std::function<bool(std::string_view)>& sink);
+// Writes the page of the listed notes, in order and in large pieces to sink; a sink or a
+// progress that returns false stops the writing (then the result is false). fileName is the
+// bare name the links point into; dateTime heads the page.
+bool WritePage(const TListedNotes& notes, const std::string& fileName, const std::string& dateTime,
+               const std::function<bool(std::string_view)>& sink,
+               const TPageProgress& progress = {});
 
 // The whole page as one text.
-std::string PageText(TData& store, const TListedRows& rows, const std::string& fileName,
+std::string PageText(const TListedNotes& notes, const std::string& fileName,
                      const std::string& dateTime);
 
-// Publishes the listed notes to the full path given, dated now. The page replaces the file only
-// once written whole; on failure an old file of that name is left as it was.
-TPublishResult PublishPage(TData& store, const TListedRows& rows, const std::string& path);
+// Publishes the listed notes to the full path given, dated now, showing its progress when it
+// takes a while. The page replaces the file only once written whole; on failure, or when the
+// user cancels, an old file of that name is left as it was and no part of the page remains.
+TPublishResult PublishPage(const TListedNotes& notes, const std::string& path);

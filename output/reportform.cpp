@@ -1,17 +1,12 @@
 #include "output/reportform.h"
 
+#include "output/listednotes.h"
 #include "platform/application.h"
-#include "platform/stringgrid.h"
 #include "platform/text.h"
 #include "store/data.h"
-#include "store/noteid.h"
-#include "ui/forms.h"
-#include "ui/mainform.h"
 
 #include <algorithm>
 #include <cmath>
-
-int32_t ReportRow = 1;
 
 // The layout's fonts: Arial at a character height in pixels.
 static QFont arial(int pixels, bool bold = false) {
@@ -57,7 +52,7 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
     QRBand1 = new TQRBand(rbPageHeader, this);
     QRBand1->setBounds(0, 0, 1200, 97);
     QRLabel1 = label(this, "QRLabel1", QRBand1, 32, 16, 85, 24, arial(21),
-                     QStringLiteral("Quillbox"), true);
+                     QStringLiteral(QUILLBOX_NAME), true);
 
     QRBand2 = new TQRBand(rbDetail, this);
     QRBand2->setBounds(0, 97, 1200, 56);
@@ -94,26 +89,26 @@ TReportForm::TReportForm(QWidget* owner) : TForm(owner) {
         QRLabel1->setCaption(Application->Title());
 }
 
+void TReportForm::setNotes(const TListedNotes* notes) {
+    m_notes = notes;
+    m_next = 0;
+    QuickReport1->ExpectedRecords = notes ? int(notes->count()) : 0;
+}
+
 void TReportForm::QuickReport1NeedData(QObject*, bool& MoreData) {
-    const TStringGrid* grid = MainForm->StringGrid1;
-    TNote* note = nullptr;
+    const TNote* note = nullptr;
     // A row whose note is gone is passed over rather than printed blank.
     while (!note) {
-        if (ReportRow >= grid->RowCount()) {
-            ReportRow = 1;
+        if (!m_notes || m_next >= m_notes->count()) {
+            m_next = 0;
             MoreData = false;
             return;
         }
-        if (const std::optional<int32_t> id = NoteIdFromCell(grid->Cells(4, ReportRow)))
-            note = Data->FindNote(*id);
-        if (!note)
-            ++ReportRow;
+        note = m_notes->note(m_next++);
     }
-
     FillDetail(*note);
     QuickReport1->RecordId = note->Id;
     MoreData = true;
-    ++ReportRow;
 }
 
 void TReportForm::QuickReport1FetchRecord(QObject*, int32_t RecordId) {
@@ -122,7 +117,7 @@ void TReportForm::QuickReport1FetchRecord(QObject*, int32_t RecordId) {
 }
 
 void TReportForm::FillDetail(const TNote& note) {
-    QRLabel2->setCaption(note.IsClosed() ? QStringLiteral("Closed") : QStringLiteral("Open"));
+    QRLabel2->setCaption(QString::fromLatin1(note.StatusText()));
     QRLabel7->setCaption(ToQString(note.Title));
     QRLabel8->setCaption(ToQString(note.Category));
     QRLabel9->setCaption(ToQString(note.Date));

@@ -3,8 +3,10 @@
 #include "platform/form.h"
 #include "platform/report.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class TListedNotes;
 struct TNote;
 
 // The report layout: never shown, it carries the report of the listed notes and its bands.
@@ -29,6 +31,12 @@ public:
     TQRSysData* QRSysData1;
     TQRLabel* QRLabel10;
 
+    // The notes the report is made of, asked for from the first; none when null. Not owned:
+    // they must outlive the report's preparation and its pages.
+    void setNotes(const TListedNotes* notes);
+
+    // Fills the detail band from the next listed note; after the last, the next asking starts
+    // at the first again.
     void QuickReport1NeedData(QObject* Sender, bool& MoreData);
     // Fills the detail band again from the note a record was prepared from, to draw it.
     void QuickReport1FetchRecord(QObject* Sender, int32_t RecordId);
@@ -36,7 +44,7 @@ public:
 private:
     // Fills the detail band from `note` and sets its height for the memo's lines.
     void FillDetail(const TNote& note);
-};
 
-// The main window's list row the next record is taken from; back to 1 after the last record.
-extern int32_t ReportRow;
+    const TListedNotes* m_notes = nullptr;
+    std::size_t m_next = 0; // the row the next record is taken from
+};

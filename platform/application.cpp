@@ -1,21 +1,26 @@
 #include "platform/application.h"
 
-#include "platform/helpwindow.h"
 #include "platform/text.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSpacerItem>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <exception>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -69,44 +74,28 @@ void fitCaption(QMessageBox& box) {
 
 } // namespace
 
-int TApplication::MessageBox(const QString& text, const QString& caption, int flags) {
-    QMessageBox box(askingWindow(MainForm()));
+QMessageBox::StandardButton TApplication::MessageBox(const QString& text, const QString& caption,
+                                                     QMessageBox::Icon icon,
+                                                     QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption.isEmpty() ? m_title : caption, text, buttons,
+                    askingWindow(MainForm()));
     box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowTitle(caption.isEmpty() ? m_title : caption);
-    box.setText(text);
-    switch (flags & 0xF0) {
-    case MB_ICONSTOP:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    if ((flags & 0x0F) == MB_YESNO) {
-        box.addButton(QMessageBox::Yes)->setObjectName(QStringLiteral("Yes"));
-        box.addButton(QMessageBox::No)->setObjectName(QStringLiteral("No"));
+    for (const auto& [button, name] :
+         {std::pair{QMessageBox::Ok, "OK"}, std::pair{QMessageBox::Yes, "Yes"},
+          std::pair{QMessageBox::No, "No"}})
+        if (QAbstractButton* b = box.button(button))
+            b->setObjectName(QString::fromLatin1(name));
+    if (buttons & QMessageBox::Yes)
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-    } else {
-        box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
-    }
     fitCaption(box);
-    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void TApplication::ShowException(const std::string& message) {
     QString text = ToQString(message);
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
-    MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
+    MessageBox(text, m_title, QMessageBox::Critical);
 }
 
 void TApplication::Guard(const std::function<void()>& fn) {
@@ -140,21 +129,45 @@ bool TApplication::HelpCommand(int command, long data) {
         MessageBox(QStringLiteral("The help file \"%1\" could not be found beside the program "
                                   "or in its share/quillbox folder.")
                        .arg(m_helpFile),
-                   m_title, MB_OK | MB_ICONWARNING);
+                   m_title, QMessageBox::Warning);
         return false;
     }
-    if (!m_help)
-        m_help = std::make_unique<THelpWindow>();
-    if (!m_help->Open(path, m_title, MainForm())) {
+    if (!QFileInfo(path).isReadable()) {
         MessageBox(QStringLiteral("The help file \"%1\" could not be read.").arg(path), m_title,
-                   MB_OK | MB_ICONWARNING);
+                   QMessageBox::Warning);
         return false;
     }
+    showHelp(path);
     return true;
 }
 
-THelpWindow* TApplication::HelpWindow() const {
-    return m_help.get();
+// The help engine's window: the help file (an HTML document) in a browser of its own, opened
+// over the main window as a window of it, closed with Esc.
+void TApplication::showHelp(const QString& path) {
+    if (!m_help) {
+        m_help = std::make_unique<QTextBrowser>();
+        m_help->setObjectName(QStringLiteral("HelpWindow"));
+        m_help->setOpenExternalLinks(true);
+        m_help->resize(560, 480);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_help.get());
+        connect(escape, &QShortcut::activated, m_help.get(), &QWidget::close);
+    }
+    m_help->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    m_help->setWindowTitle(m_title.isEmpty() ? QStringLiteral("Help")
+                                             : m_title + QStringLiteral(" Help"));
+    QWidget* owner = MainForm();
+    if (owner && !m_help->isVisible()) {
+        // The window manager keeps a window of the owner's above it.
+        m_help->winId();
+        owner->winId();
+        m_help->windowHandle()->setTransientParent(owner->windowHandle());
+        QRect frame = m_help->frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        m_help->move(frame.topLeft());
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void TApplication::Minimized() {

@@ -2,6 +2,7 @@
 
 #include "platform/activation.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 
@@ -11,18 +12,7 @@
 #include <vector>
 
 class QWidget;
-class THelpWindow;
-
-// Message box styles and results, with the values the program has always used.
-enum : int {
-    MB_OK = 0x00,
-    MB_YESNO = 0x04,
-    MB_ICONSTOP = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-};
-enum : int { IDYES = 6, IDNO = 7 };
+class QTextBrowser;
 
 // Help commands.
 enum : int { HELP_FINDER = 11 };
@@ -51,12 +41,13 @@ public:
     QString HelpFile() const { return m_helpFile; }
     void setHelpFile(const QString& file) { m_helpFile = file; }
 
-    // A modal message box captioned `caption` (the title when empty) with an OK button, or Yes
-    // and No buttons with MB_YESNO, and the icon the flags name, wide enough for its caption and
-    // owned by the window that asks (the open dialog, else the main window). Returns IDYES when
-    // the user chose Yes, IDNO otherwise. The box's object name is "MessageBox" and its buttons are
-    // named "OK", "Yes" and "No", for tests to answer it.
-    int MessageBox(const QString& text, const QString& caption, int flags);
+    // A modal message box captioned `caption` (the title when empty) with the icon and buttons
+    // given, wide enough for its caption and owned by the window that asks (the open dialog, else
+    // the main window); Escape answers No. Returns the button chosen. The box's object name is
+    // "MessageBox" and its buttons are named "OK", "Yes" and "No", for tests to answer it.
+    QMessageBox::StandardButton MessageBox(const QString& text, const QString& caption,
+                                           QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     // The standard exception display: the message followed by ".", captioned with the title,
     // a stop icon and an OK button.
@@ -69,7 +60,6 @@ public:
     // beside the executable, then in ../share/quillbox; a message names it when it is missing.
     bool HelpCommand(int command, long data);
     QString FindHelpFile() const;
-    THelpWindow* HelpWindow() const;
 
     // Called after the main window has been minimised.
     std::function<void()> OnMinimize;
@@ -86,11 +76,12 @@ public:
 
 private:
     void adoptForm(QWidget* form);
+    void showHelp(const QString& path);
 
     QString m_title;
     QString m_helpFile;
     std::vector<std::unique_ptr<QWidget>> m_forms;
-    std::unique_ptr<THelpWindow> m_help;
+    std::unique_ptr<QTextBrowser> m_help;
 };
 
 extern TApplication* Application;

@@ -4,30 +4,11 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTextBlock>
 
 #include <algorithm>
-
-TBevel::TBevel(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TBevel::setShape(Shape shape) {
-    m_shape = shape;
-    update();
-}
-
-void TBevel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const int y = m_shape == bsTopLine ? 0 : height() - 2;
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawLine(0, y, width() - 1, y);
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(0, y + 1, width() - 1, y + 1);
-}
 
 TRadioGroup::TRadioGroup(QWidget* parent)
     : QGroupBox(parent), m_group(new QButtonGroup(this)), m_grid(new QGridLayout(this)) {
@@ -164,19 +145,11 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::WidgetWidth);
 }
 
-QString TRichEdit::Text() const {
-    return toPlainText();
-}
-
 void TRichEdit::setText(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     setPlainText(plain);
-}
-
-void TRichEdit::Clear() {
-    clear();
 }
 
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -14,26 +13,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
-
-// A sunken line along the top or bottom edge of its own rectangle.
-class TBevel : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(Shape Shape READ shape WRITE setShape)
-public:
-    enum Shape { bsTopLine, bsBottomLine };
-    Q_ENUM(Shape)
-
-    explicit TBevel(QWidget* parent = nullptr);
-
-    Shape shape() const { return m_shape; }
-    void setShape(Shape shape);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Shape m_shape = bsTopLine;
-};
 
 // A captioned group of radio buttons in columns, filled top to bottom, one chosen (ItemIndex,
 // -1 for none). Click is raised when the user picks a different item.
@@ -105,9 +84,7 @@ class TRichEdit : public QTextEdit {
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
 
-    QString Text() const;
     void setText(const QString& text);
-    void Clear();
 };
 
 // A status bar of fixed-width text panels, made once by setPanelWidths.

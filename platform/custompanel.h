@@ -5,23 +5,15 @@
 
 #include <functional>
 
-// How a control sits in its parent panel: along the bottom edge at its own height, filling what
-// the bottom controls leave (client), or left where it is.
-enum TAlign { alNone, alBottom, alClient };
-
 // The two bevels of a panel's border.
 enum TBevelCut { bvNone, bvLowered, bvRaised };
-
-// Sets a child control's alignment and lays out its panel again.
-void SetAlign(QWidget* control, TAlign align);
 
 // The colours panels are given by name: a fixed mid grey, and the style's button face.
 QColor clGray();
 QColor clBtnFace();
 
-// A container with a bevelled border that lays out its aligned children when its size changes,
-// an alignment is set or a child leaves, and reports its own resizes and mouse events to
-// handlers set by its user. Mouse positions are relative to the panel.
+// A container with a bevelled border that reports its own resizes and mouse events to handlers
+// set by its user. Mouse positions are relative to the panel.
 class TCustomPanel : public QFrame {
     Q_OBJECT
 public:
@@ -40,11 +32,6 @@ public:
 
     void setColor(const QColor& color);
 
-    // Lays out the shown aligned children inside the border: the bottom ones stacked upwards
-    // from the bottom edge at their own heights, the client ones over what is left.
-    void AlignControls();
-
-    // Called after the children have been laid out for a new size.
     TNotifyEvent OnResize;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
@@ -52,7 +39,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void childEvent(QChildEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

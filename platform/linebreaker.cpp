@@ -1,7 +1,6 @@
 #include "platform/linebreaker.h"
 
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -97,18 +96,8 @@ void TLineBreaker::breaks(QStringView text, std::vector<uint8_t>& before) const 
 int TLineBreaker::layoutLines(QStringView paragraph, qreal width) const {
     if (paragraph.isEmpty())
         return 1;
-    QTextLayout layout(paragraph.toString(), m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
     int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
+    LayOutParagraph(paragraph, m_font, width, true, [&lines](const QTextLine&) { ++lines; });
     return lines;
 }
 

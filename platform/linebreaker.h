@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringView>
+#include <QTextLayout>
 
 #include <cstdint>
 #include <memory>
@@ -48,3 +49,22 @@ private:
 // The font a memo lays out and draws its text in: its own font without kerning, and without
 // shaping where the script does not need it.
 QFont memoLayoutFont(const QFont& font);
+
+// Lays out one paragraph as the memo draws it, wrapped at word boundaries (anywhere inside a
+// word too wide for a line) or not at all, and calls f(line) for each of its lines.
+template <typename F>
+void LayOutParagraph(QStringView paragraph, const QFont& font, qreal width, bool wrap, F f) {
+    QTextLayout layout(paragraph.toString(), font);
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF());
+    }
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i)
+        f(layout.lineAt(i));
+}

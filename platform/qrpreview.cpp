@@ -28,7 +28,6 @@ protected:
         const qreal scale = m_preview->m_zoom / 100.0;
         painter.scale(scale, scale);
         report->DrawPage(painter, m_preview->m_pageNumber - 1);
-        ++m_preview->m_pagesDrawn;
     }
 
 private:

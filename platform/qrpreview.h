@@ -15,17 +15,14 @@ public:
     // Shows the report's pages again after they were laid out anew, at the same page number
     // where the report still has it, else at its last page.
     void refresh();
-    TQuickReport* report() const { return m_report; }
 
-    // The page shown, from 1. Values below 1, above the page count or equal to it are ignored.
+    // The page shown, from 1. A value below 1 or above the page count changes nothing.
     int PageNumber() const { return m_pageNumber; }
     void setPageNumber(int page);
 
     // Percent of the page's full size at 96 pixels per inch.
     int Zoom() const { return m_zoom; }
     void setZoom(int percent);
-
-    int pagesDrawn() const { return m_pagesDrawn; }
 
     // Page Up and Down and the arrow keys step one page back or on, Home and End go to the
     // first and the last page. True when `key` is one of them.
@@ -46,5 +43,4 @@ private:
     TQuickReport* m_report = nullptr;
     int m_pageNumber = 0;
     int m_zoom = 100;
-    int m_pagesDrawn = 0;
 };

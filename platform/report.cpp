@@ -2,63 +2,24 @@
 // drawing a page when it is shown or printed, and printing.
 #include "platform/report.h"
 
+#include "platform/application.h"
+#include "platform/progress.h"
 #include "platform/qrprinter.h"
 #include "platform/screen.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 
 #include <algorithm>
 #include <cmath>
-
-// Shows how far a long preparation has got, once it has taken longer than the report's delay,
-// and tells when the user has cancelled it.
-class TQuickReport::Progress {
-public:
-    Progress(int delayMs, int expected) : m_delay(delayMs), m_expected(expected) {
-        m_timer.start();
-    }
-
-    // False when the user has cancelled.
-    bool update(int records) {
-        if ((records & 255) != 0 || m_timer.elapsed() < m_delay)
-            return true;
-        if (!m_dialog) {
-            m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
-            m_dialog->setObjectName(QStringLiteral("ReportProgress"));
-            m_dialog->setWindowTitle(QObject::tr("Print"));
-            m_dialog->setWindowModality(Qt::ApplicationModal);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->setAutoReset(false);
-            m_dialog->setAutoClose(false);
-            m_dialog->setRange(0, std::max(m_expected, 0));
-            m_dialog->show();
-        }
-        m_dialog->setLabelText(m_expected > 0
-                                   ? QObject::tr("Preparing the report: %L1 of %L2 records")
-                                         .arg(records)
-                                         .arg(m_expected)
-                                   : QObject::tr("Preparing the report: %L1 records").arg(records));
-        if (m_expected > 0)
-            m_dialog->setValue(std::min(records, m_expected));
-        QApplication::processEvents();
-        return !m_dialog->wasCanceled();
-    }
-
-private:
-    QElapsedTimer m_timer;
-    int m_delay;
-    int m_expected;
-    std::unique_ptr<QProgressDialog> m_dialog;
-};
+#include <cstdio>
 
 TQuickReport::TQuickReport(QObject* owner) : QObject(owner) {
 }
@@ -157,8 +118,13 @@ bool TQuickReport::Prepare() {
     if (!detail || !OnNeedData)
         return true;
 
-    const THourGlass busy;
-    Progress progress(ProgressDelayMs, ExpectedRecords);
+    const int expected = ExpectedRecords;
+    TProgress progress(QObject::tr("Print"), expected, [expected](int records) {
+        return expected > 0 ? QObject::tr("Preparing the report: %L1 of %L2 records")
+                                  .arg(records)
+                                  .arg(expected)
+                            : QObject::tr("Preparing the report: %L1 records").arg(records);
+    });
     m_records.reserve(static_cast<size_t>(std::max(ExpectedRecords, 0)));
     while (true) {
         bool moreData = false;
@@ -242,7 +208,7 @@ void TQuickReport::DrawPage(QPainter& painter, int index) const {
     painter.restore();
 }
 
-bool TQuickReport::PrintTo(QPrinter& printer) {
+TPrintResult TQuickReport::PrintTo(QPrinter& printer, bool cancellable) {
     // The paper may have changed since the pages were laid out.
     const QRectF paper = m_paper;
     const QRectF area = m_area;
@@ -268,20 +234,46 @@ bool TQuickReport::PrintTo(QPrinter& printer) {
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return TPrintResult::Failed;
     const qreal sx = printer.logicalDpiX() / qreal(ReportLayoutDpi);
     const qreal sy = printer.logicalDpiY() / qreal(ReportLayoutDpi);
-    bool firstSheet = true;
-    for (const int page : pages) {
-        if (!firstSheet && !printer.newPage())
-            return false;
-        firstSheet = false;
+    const int sheets = int(pages.size());
+    TProgress progress(
+        QObject::tr("Print"), sheets,
+        [sheets](int sheet) {
+            return QObject::tr("Printing page %L1 of %L2").arg(std::max(sheet, 1)).arg(sheets);
+        },
+        cancellable);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        if (!progress.update(sheet + 1)) {
+            painter.end();
+            return TPrintResult::Cancelled;
+        }
+        if (sheet > 0 && !printer.newPage())
+            return TPrintResult::Failed;
         painter.save();
         painter.scale(sx, sy);
-        DrawPage(painter, page - 1);
+        DrawPage(painter, pages[std::size_t(sheet)] - 1);
         painter.restore();
     }
-    return painter.end();
+    return painter.end() ? TPrintResult::Printed : TPrintResult::Failed;
+}
+
+// A free name beside `file` for printing into, created empty with the permissions a new file
+// gets; empty when its folder takes no new file.
+static QString freeNameBeside(const QString& file) {
+    const QFileInfo info(file);
+    for (int n = 1; n < 100; ++n) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.printing%2")
+                                                     .arg(info.fileName())
+                                                     .arg(n > 1 ? QString::number(n) : QString()));
+        QFile created(name);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (created.error() != QFileDevice::OpenError || !QFileInfo::exists(name))
+            return {};
+    }
+    return {};
 }
 
 // Asks where to write the report when there is no printer to print it on.
@@ -312,21 +304,32 @@ void TQuickReport::Print() {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     }
-    const QString where = printer.outputFileName().isEmpty()
-                              ? printer.printerName()
-                              : QDir::toNativeSeparators(printer.outputFileName());
-    bool printed = false;
-    {
-        const THourGlass busy;
-        printed = PrintTo(printer);
+    const QString target = printer.outputFileName();
+    const QString where =
+        target.isEmpty() ? printer.printerName() : QDir::toNativeSeparators(target);
+    // A file is printed beside its place and put there once whole, so that a cancelled or
+    // failed print leaves no part of a report, and any file of that name, as it was.
+    const QString beside = target.isEmpty() ? QString() : freeNameBeside(target);
+    if (!beside.isEmpty())
+        printer.setOutputFileName(beside);
+    const TPrintResult result = PrintTo(printer, target.isEmpty() || !beside.isEmpty());
+    bool printed = result == TPrintResult::Printed;
+    if (!beside.isEmpty()) {
+        printer.setOutputFileName(target);
+        if (printed)
+            printed = std::rename(QFile::encodeName(beside).constData(),
+                                  QFile::encodeName(target).constData()) == 0;
+        if (!printed)
+            QFile::remove(beside);
     }
     if (toFileOnly)
         printer.setOutputFileName({});
-    if (!printed) {
-        QMessageBox::warning(
-            parent, QObject::tr("Print"),
-            QObject::tr("The report could not be printed to \"%1\". Check the printer, "
-                        "or choose another printer or file under Setup.")
-                .arg(where));
-    }
+    if (result == TPrintResult::Cancelled)
+        return;
+    if (!printed)
+        Application->MessageBox(
+            QObject::tr("The report could not be printed to \"%1\". Check the printer, or choose "
+                        "another printer or file under Setup.")
+                .arg(where),
+            QObject::tr("Print"), QMessageBox::Warning);
 }

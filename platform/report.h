@@ -21,20 +21,30 @@ inline constexpr int ReportLayoutDpi = 96;
 
 enum TQRBandType { rbPageHeader, rbDetail };
 enum TQRSysDataType { qrsPageNumber };
+enum class TPrintResult { Printed, Cancelled, Failed };
 
-// Anything placed on a band, at a position and size in band coordinates.
-class TQRPrintable : public QObject {
-    Q_OBJECT
-public:
-    explicit TQRPrintable(QObject* owner = nullptr);
-
+// A position and size: a band's on the page, a control's on its band.
+struct TQRBounds {
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    QFont Font;
 
-    void setBounds(int left, int top, int width, int height);
+    void setBounds(int left, int top, int width, int height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
+};
+
+// Anything placed on a band, at a position and size in band coordinates.
+class TQRPrintable : public QObject, public TQRBounds {
+    Q_OBJECT
+public:
+    explicit TQRPrintable(QObject* owner = nullptr);
+
+    QFont Font;
 
     // Draws the control for a band whose top lies at `bandTop` on the page.
     virtual void draw(QPainter& painter, qreal bandTop, int pageNumber) const = 0;
@@ -109,18 +119,13 @@ public:
 };
 
 // A horizontal strip of the report holding controls.
-class TQRBand : public QObject {
+class TQRBand : public QObject, public TQRBounds {
     Q_OBJECT
 public:
     TQRBand(TQRBandType type, QObject* owner = nullptr);
 
     TQRBandType BandType;
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
 
-    void setBounds(int left, int top, int width, int height);
     void add(TQRPrintable* control) { m_controls.push_back(control); }
     const std::vector<TQRPrintable*>& controls() const { return m_controls; }
 
@@ -152,8 +157,6 @@ public:
     int32_t RecordId = 0;
     // How many records the next preparation will have, for its progress; 0 when unknown.
     int ExpectedRecords = 0;
-    // Preparing longer than this shows its progress and lets the user cancel it.
-    int ProgressDelayMs = 500;
 
     void addBand(TQRBand* band) { m_bands.push_back(band); }
 
@@ -163,11 +166,13 @@ public:
     // Prepares, then hands the pages to the report printer's preview hook; the pages are
     // discarded when it returns. False when the preparation was cancelled.
     bool Preview();
-    // Prints the prepared pages on the report printer, asking for no records.
+    // Prints the prepared pages on the report printer, asking for no records. A file is
+    // written beside its place and put there once whole: a print cancelled or failed leaves
+    // none of it, and a file of that name as it was.
     void Print();
-    // Draws the prepared pages on `printer` (its page range and copies), one sheet per page;
-    // false when it could not print.
-    bool PrintTo(QPrinter& printer);
+    // Draws the prepared pages on `printer` (its page range and copies), one sheet per page,
+    // showing its progress when it takes a while; with `cancellable`, the user may stop it.
+    TPrintResult PrintTo(QPrinter& printer, bool cancellable = true);
     // Lays the prepared records out again on the report printer's paper as it is now.
     void Relayout();
     void ClearPages();
@@ -198,7 +203,6 @@ private:
         int32_t record;
         float offset;
     };
-    class Progress;
 
     const TQRBand* band(TQRBandType type) const;
     void measurePaper();

@@ -12,13 +12,6 @@
 TQRPrintable::TQRPrintable(QObject* owner) : QObject(owner) {
 }
 
-void TQRPrintable::setBounds(int left, int top, int width, int height) {
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
-}
-
 qreal TQRPrintable::cutAtOrBefore(qreal cut) const {
     return cut > Top && cut < Top + Height ? Top : cut;
 }
@@ -114,24 +107,6 @@ void TQRMemo::setText(const QString& text) {
     });
 }
 
-// Lays out one paragraph as the memo draws it and calls f(line) for each of its lines.
-template <typename F>
-static void layOut(QStringView paragraph, const QFont& font, qreal width, bool wrap, F f) {
-    QTextLayout layout(paragraph.toString(), font);
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF());
-    }
-    layout.endLayout();
-    for (int i = 0; i < layout.lineCount(); ++i)
-        f(layout.lineAt(i));
-}
-
 QStringList TQRMemo::Lines() const {
     QStringList lines;
     forEachParagraph([&](QStringView paragraph, int, int) {
@@ -139,7 +114,7 @@ QStringList TQRMemo::Lines() const {
             lines.append(QString());
             return true;
         }
-        layOut(paragraph, breaker().font(), Width, WordWrap, [&](const QTextLine& line) {
+        LayOutParagraph(paragraph, breaker().font(), Width, WordWrap, [&](const QTextLine& line) {
             lines.append(paragraph.mid(line.textStart(), line.textLength()).toString());
         });
         return true;
@@ -165,7 +140,7 @@ void TQRMemo::draw(QPainter& painter, qreal bandTop, int) const {
         if (top + (first + lines) * pitch <= visible.top() || paragraph.isEmpty())
             return true;
         int index = first;
-        layOut(paragraph, font, Width, WordWrap, [&](const QTextLine& line) {
+        LayOutParagraph(paragraph, font, Width, WordWrap, [&](const QTextLine& line) {
             const qreal y = top + index++ * pitch;
             if (y + pitch > visible.top() && y < bottom)
                 line.draw(&painter, QPointF(Left, y + ascent - line.ascent()));
@@ -182,13 +157,6 @@ qreal TQRMemo::cutAtOrBefore(qreal cut) const {
 }
 
 TQRBand::TQRBand(TQRBandType type, QObject* owner) : QObject(owner), BandType(type) {
-}
-
-void TQRBand::setBounds(int left, int top, int width, int height) {
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
 }
 
 void TQRBand::draw(QPainter& painter, qreal y, qreal from, qreal to, int pageNumber) const {

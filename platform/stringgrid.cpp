@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_map>
 
 // The grid's whole state: its rows, columns, title row, current row and update depth. With
 // FixedRows 1 the model's rows are the grid's rows 1.. and row 0 is the horizontal header.
@@ -16,58 +17,44 @@ class TStringGrid::Model : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // A row below Own refers to that item; Own + k holds the k-th set of cells in `own`; Fresh
-    // is a row just added, whose cells are all empty.
-    static constexpr uint32_t Own = 0x80000000u;
-    static constexpr uint32_t Fresh = 0xFFFFFFFFu;
+    // A row refers to an item of the cell source, or to none (a row added empty); a row whose
+    // cells were set holds its own cells instead, whatever it referred to.
+    static constexpr uint32_t NoItem = UINT32_MAX;
 
-    int cols = 5;
+    static constexpr int cols = 5;
     int fixed = 0;
     int row = 0;
     int updates = 0;
-    std::vector<uint32_t> rows = {Own};
-    std::vector<std::string> own = std::vector<std::string>(5);
+    std::vector<uint32_t> items = {NoItem};
+    std::unordered_map<int, std::vector<std::string>> own;
     TCellSource source;
 
-    int count() const { return int(rows.size()); }
+    int count() const { return int(items.size()); }
     bool updating() const { return updates > 0; }
 
     std::string cell(int col, int r) const {
-        const uint32_t kind = rows[std::size_t(r)];
-        if (kind >= Own)
-            return own[std::size_t(kind - Own) * std::size_t(cols) + std::size_t(col)];
-        return source ? source(kind, col) : std::string();
+        if (const auto cells = own.find(r); cells != own.end())
+            return cells->second[std::size_t(col)];
+        const uint32_t item = items[std::size_t(r)];
+        return item != NoItem && source ? source(item, col) : std::string();
     }
 
     // The row's own cells, made from its item's first if it referred to one.
     std::string& ownCell(int col, int r) {
-        uint32_t& kind = rows[std::size_t(r)];
-        if (kind < Own) {
-            const uint32_t item = kind;
-            kind = Own + uint32_t(own.size() / std::size_t(cols));
+        auto cells = own.find(r);
+        if (cells == own.end()) {
+            std::vector<std::string> made;
             for (int c = 0; c < cols; ++c)
-                own.push_back(source ? source(item, c) : std::string());
+                made.push_back(cell(c, r));
+            cells = own.emplace(r, std::move(made)).first;
         }
-        return own[std::size_t(kind - Own) * std::size_t(cols) + std::size_t(col)];
+        return cells->second[std::size_t(col)];
     }
 
-    // Keeps the first n rows, each own row's cells laid out again for `newCols` columns.
-    void reshape(int n, int newCols) {
-        rows.resize(std::size_t(n), Fresh);
-        std::vector<std::string> kept;
-        uint32_t next = 0;
-        for (uint32_t& kind : rows) {
-            if (kind < Own)
-                continue;
-            const bool fresh = kind == Fresh;
-            const std::size_t from = fresh ? 0 : std::size_t(kind - Own) * std::size_t(cols);
-            for (int c = 0; c < newCols; ++c)
-                kept.push_back(!fresh && c < cols ? std::move(own[from + std::size_t(c)])
-                                                  : std::string());
-            kind = Own + next++;
-        }
-        own = std::move(kept);
-        cols = newCols;
+    // Keeps the first n rows.
+    void resize(int n) {
+        items.resize(std::size_t(n), NoItem);
+        std::erase_if(own, [n](const auto& cells) { return cells.first >= n; });
     }
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -202,28 +189,14 @@ void TStringGrid::setRowCount(int rows) {
         return;
     if (rows > before) {
         m_model->beginAdding(rows - before);
-        m_model->reshape(rows, m_model->cols);
+        m_model->resize(rows);
         m_model->endAdding();
         return;
     }
     m_model->begin();
-    m_model->reshape(rows, m_model->cols);
+    m_model->resize(rows);
     m_model->fixed = std::min(m_model->fixed, rows - 1);
     m_model->row = std::clamp(m_model->row, m_model->fixed, rows - 1);
-    m_model->end();
-    syncView();
-}
-
-int TStringGrid::ColCount() const {
-    return m_model->cols;
-}
-
-void TStringGrid::setColCount(int cols) {
-    cols = std::max(cols, 1);
-    if (cols == m_model->cols)
-        return;
-    m_model->begin();
-    m_model->reshape(m_model->count(), cols);
     m_model->end();
     syncView();
 }
@@ -273,13 +246,20 @@ void TStringGrid::AddItemRows(const std::vector<uint32_t>& items) {
     if (items.empty())
         return;
     m_model->beginAdding(int(items.size()));
-    m_model->rows.insert(m_model->rows.end(), items.begin(), items.end());
+    m_model->items.insert(m_model->items.end(), items.begin(), items.end());
     m_model->endAdding();
 }
 
 void TStringGrid::setCellSource(TCellSource source) {
     m_model->source = std::move(source);
     m_model->allChanged();
+}
+
+std::optional<uint32_t> TStringGrid::Item(int row) const {
+    if (row < 0 || row >= m_model->count() || m_model->own.count(row) > 0 ||
+        m_model->items[std::size_t(row)] == Model::NoItem)
+        return std::nullopt;
+    return m_model->items[std::size_t(row)];
 }
 
 int TStringGrid::ColWidths(int col) const {

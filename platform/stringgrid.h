@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A grid of text cells with an optional fixed title row (row 0), whole-row selection and
-// read-only cells. A row either holds its own cells or refers to an item the program keeps,
-// whose cells the grid asks for when they are read or drawn (CellSource), so a million rows
+// A grid of five columns of text cells with an optional fixed title row (row 0), whole-row
+// selection and read-only cells. A row either holds its own cells or refers to an item the program
+// keeps, whose cells the grid asks for when they are read or drawn (CellSource), so a million rows
 // cost a number each and no copy of their texts.
 // With FixedRows 1, row 0 is the column header and rows 1.. are the body; with FixedRows 0,
 // row 0 is an ordinary row like the others (a grid always keeps one non-fixed row).
@@ -26,8 +27,6 @@ public:
 
     int RowCount() const;
     void setRowCount(int rows); // rows are cut or added empty; Row is kept within range
-    int ColCount() const;
-    void setColCount(int cols);
     int FixedRows() const;
     void setFixedRows(int rows); // 0 or 1; making row 0 fixed makes row 1 current, scrolled to top
 
@@ -44,6 +43,8 @@ public:
     // Appends one row per item, each referring to its item through the cell source.
     void AddItemRows(const std::vector<uint32_t>& items);
     void setCellSource(TCellSource source);
+    // The item a row refers to; none for a row that holds its own cells.
+    std::optional<uint32_t> Item(int row) const;
 
     int ColWidths(int col) const;
     void setColWidths(int col, int width);

@@ -13,6 +13,10 @@ constexpr char16_t cp1252High[32] = {
 };
 } // namespace
 
+char16_t FromWindows1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? cp1252High[byte - 0x80] : char16_t(byte);
+}
+
 QString ToQString(const std::string& bytes) {
     const auto size = static_cast<qsizetype>(bytes.size());
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
@@ -23,10 +27,8 @@ QString ToQString(const std::string& bytes) {
         return text;
     text.clear();
     text.reserve(size);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(cp1252High[b - 0x80]) : QChar(b));
-    }
+    for (const char c : bytes)
+        text.append(QChar(FromWindows1252(static_cast<unsigned char>(c))));
     return text;
 }
 

@@ -11,19 +11,6 @@ TRxTrayIcon::TRxTrayIcon(QObject* parent) : QObject(parent), m_tray(new QSystemT
     });
 }
 
-namespace {
-int availableOverride = -1;
-}
-
-bool TRxTrayIcon::Available() {
-    return availableOverride >= 0 ? availableOverride == 1
-                                  : QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-void TRxTrayIcon::setAvailableOverride(int available) {
-    availableOverride = available;
-}
-
 QString TRxTrayIcon::Hint() const {
     return m_tray->toolTip();
 }
@@ -43,7 +30,10 @@ void TRxTrayIcon::setActive(bool active) {
 }
 
 // An icon without a picture would stand as an empty square, so it waits for its picture.
+bool TRxTrayIcon::Stands() const {
+    return m_active && !m_tray->icon().isNull() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TRxTrayIcon::apply() {
-    m_tray->setVisible(m_active && QSystemTrayIcon::isSystemTrayAvailable() &&
-                       !m_tray->icon().isNull());
+    m_tray->setVisible(Stands());
 }

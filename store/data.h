@@ -48,13 +48,6 @@ struct TSaveResult {
     bool inPlace = false; // rewritten in place, since its folder takes no new file
 };
 
-// What PublishHtml did.
-struct TPublishResult {
-    bool ok = true;
-    std::string path;
-    std::string error;
-};
-
 // The one note store: every note and category, in memory, mirrored by the data file.
 class TData {
 public:
@@ -112,7 +105,7 @@ public:
     // could keep a second Quillbox off the file).
     void RefuseSaving(std::string why) { m_refusal = std::move(why); }
 
-    // Ordering (store/sort.cpp): a stable sort by the sort choice, read at each comparison.
+    // Ordering (store/sort.cpp): a stable sort by the sort choice, read once as the sort starts.
     // The main window installs SortChoice; without it the choice is Date.
     void SortNotes();
     std::function<int()> SortChoice;
@@ -125,9 +118,6 @@ public:
 
     // The category pickers (ui/categoryform.cpp).
     void RefreshCategoryPickers();
-
-    // The HTML page of the listed notes, written to the full path given (output/publish.cpp).
-    TPublishResult PublishHtml(const std::string& path);
 
     // What the file was when the store last read or wrote it.
     struct TFileIdentity {
@@ -160,6 +150,8 @@ private:
 
     std::string readRecords(int fd, uint64_t size, TLoadResult& result, bool& ioFault);
 
+    void readJournal(int fd, uint64_t size, const TFileIdentity& identity, TLoadResult& result,
+                     std::string& problems, bool& ioFault);
     void remember(const TFileIdentity* identity);
     TSaveResult& write(TSaveResult& result, const std::string& target, bool exists, unsigned mode);
     TSaveResult& writeInPlace(TSaveResult& result, const std::string& target);

@@ -254,6 +254,45 @@ void TData::remember(const TFileIdentity* identity) {
     m_seenIdentity = identity ? *identity : TFileIdentity();
 }
 
+// An in-place rewrite that was cut short left the file incomplete, and the notes it was writing
+// whole in the journal: those are the notes. A file that reads whole is not the one the journal
+// was written for (a restore since, say), and the journal is dropped.
+void TData::readJournal(int fd, uint64_t size, const TFileIdentity& identity, TLoadResult& result,
+                        std::string& problems, bool& ioFault) {
+    const std::string journalPath = journalFor(identity.device, identity.inode, false);
+    if (!journalPath.empty() && !ioFault) {
+        const FileDescriptor kept(::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat js;
+        if (kept.get() >= 0 && !problems.empty() && ::fstat(kept.get(), &js) == 0) {
+            const auto restart = [this] {
+                Notes.clear();
+                Categories.clear();
+                LastId = 0;
+            };
+            restart();
+            TLoadResult read;
+            bool keptFault = false;
+            if (readRecords(kept.get(), uint64_t(js.st_size), read, keptFault).empty() &&
+                !keptFault) {
+                result.notesRead = read.notesRead;
+                result.categoriesRead = read.categoriesRead;
+                result.unfinished = true;
+                problems.clear();
+                m_journal = journalPath;
+            } else {
+                // Not whole after all: the file is read again as it is.
+                restart();
+                result.notesRead = 0;
+                result.categoriesRead = 0;
+                if (::lseek(fd, 0, SEEK_SET) == 0)
+                    problems = readRecords(fd, size, result, ioFault);
+            }
+        } else if (kept.get() >= 0 && problems.empty()) {
+            ::unlink(journalPath.c_str());
+        }
+    }
+}
+
 TLoadResult TData::Load() {
     THourGlass hourGlass;
     TLoadResult result;
@@ -306,41 +345,7 @@ TLoadResult TData::Load() {
     bool ioFault = false;
     std::string problems = readRecords(file.get(), uint64_t(st.st_size), result, ioFault);
 
-    // An in-place rewrite that was cut short left the file incomplete, and the notes it was
-    // writing whole in the journal: those are the notes. A file that reads whole is not the one
-    // the journal was written for (a restore since, say), and the journal is dropped.
-    const std::string journalPath = journalFor(identity.device, identity.inode, false);
-    if (!journalPath.empty() && !ioFault) {
-        const FileDescriptor kept(::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat js;
-        if (kept.get() >= 0 && !problems.empty() && ::fstat(kept.get(), &js) == 0) {
-            const auto restart = [this] {
-                Notes.clear();
-                Categories.clear();
-                LastId = 0;
-            };
-            restart();
-            TLoadResult read;
-            bool keptFault = false;
-            if (readRecords(kept.get(), uint64_t(js.st_size), read, keptFault).empty() &&
-                !keptFault) {
-                result.notesRead = read.notesRead;
-                result.categoriesRead = read.categoriesRead;
-                result.unfinished = true;
-                problems.clear();
-                m_journal = journalPath;
-            } else {
-                // Not whole after all: the file is read again as it is.
-                restart();
-                result.notesRead = 0;
-                result.categoriesRead = 0;
-                if (::lseek(file.get(), 0, SEEK_SET) == 0)
-                    problems = readRecords(file.get(), uint64_t(st.st_size), result, ioFault);
-            }
-        } else if (kept.get() >= 0 && problems.empty()) {
-            ::unlink(journalPath.c_str());
-        }
-    }
+    readJournal(file.get(), uint64_t(st.st_size), identity, result, problems, ioFault);
 
     SortNotes();
 

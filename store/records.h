@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TReader;
 class TWriter;
@@ -26,6 +27,9 @@ struct TNote {
 
     bool operator==(const TNote& other) const { return Id == other.Id; }
     bool IsClosed() const { return Closed != 0; }
+    // The word the list, the page and the report show for the note's status.
+    static std::string_view StatusWord(bool closed) { return closed ? "Closed" : "Open"; }
+    std::string_view StatusText() const { return StatusWord(IsClosed()); }
 
     TWriter& Write(TWriter& out) const;
     TReader& Read(TReader& in);

@@ -109,75 +109,96 @@ Item nextChunk(const Item& item) {
     return {loadChunk(item.key + 8, left), item.key + 8, left, item.position};
 }
 
-// Sorts the notes' text keys; returns the positions in their new order. A most-significant-
-// digit radix sort: a run of items is distributed by one byte of the chunk (then by the count
-// of bytes left), stably, and each bucket goes on to the next digit; a digit on which a run
-// agrees costs one count and no move. Small runs are finished by comparison, ties by position.
-std::vector<uint32_t> sortTexts(SortVector<Item> items) {
-    const std::size_t n = items.size();
-    SortVector<Item> scratch(n);
+// Sorts the notes' text keys into the positions of their new order. A most-significant-digit
+// radix sort: a run of items is distributed by one byte of the chunk (then by the count of bytes
+// left), stably, and each bucket goes on to the next digit; a digit on which a run agrees costs
+// one count and no move. Small runs are finished by comparison, ties by position.
+class TextSorter {
+public:
+    explicit TextSorter(SortVector<Item> items)
+        : m_items(std::move(items)), m_scratch(m_items.size()) {}
 
-    // digit 0-7: the chunk's bytes, most significant first; 8: the count of key bytes left.
+    std::vector<uint32_t> sort() {
+        const std::size_t n = m_items.size();
+        m_runs.push_back({0, n, 0});
+        while (!m_runs.empty()) {
+            const Run run = m_runs.back();
+            m_runs.pop_back();
+            const std::size_t size = run.last - run.first;
+            if (size < 2)
+                continue;
+            if (size < 64)
+                finishByComparison(run);
+            else
+                distribute(run);
+        }
+        std::vector<uint32_t> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = m_items[i].position;
+        return order;
+    }
+
+private:
+    // Items [first, last) of the sort, from `digit` on: 0-7 are the chunk's bytes, most
+    // significant first; 8 is the count of key bytes left.
     struct Run {
         std::size_t first, last;
         int digit;
     };
-    const auto digitOf = [](const Item& item, int digit) -> std::size_t {
+
+    static std::size_t digitOf(const Item& item, int digit) {
         return digit == 8 ? std::size_t(leftUpToMore(item))
                           : std::size_t(item.chunk >> (56 - 8 * digit)) & 0xFF;
-    };
-    std::vector<Run> runs{{0, n, 0}};
+    }
+
     // Items equal in every byte so far whose keys go on: their next eight bytes decide.
     // The keys lie scattered over the heap: asking for a key's bytes a few items ahead lets
     // their reads overlap instead of waiting for each in turn.
-    constexpr std::size_t Ahead = 16;
-    const auto goOn = [&](std::size_t first, std::size_t last) {
+    void goOn(std::size_t first, std::size_t last) {
+        constexpr std::size_t Ahead = 16;
         for (std::size_t i = first; i != last; ++i) {
             if (i + Ahead < last)
-                __builtin_prefetch(items[i + Ahead].key + 8);
-            items[i] = nextChunk(items[i]);
+                __builtin_prefetch(m_items[i + Ahead].key + 8);
+            m_items[i] = nextChunk(m_items[i]);
         }
-        runs.push_back({first, last, 0});
-    };
-    while (!runs.empty()) {
-        const Run run = runs.back();
-        runs.pop_back();
+        m_runs.push_back({first, last, 0});
+    }
+
+    void finishByComparison(const Run& run) {
+        Item* const first = m_items.data() + run.first;
+        Item* const last = m_items.data() + run.last;
+        std::sort(first, last);
+        for (Item* a = first; a != last;) {
+            Item* b = a + 1;
+            while (b != last && a->chunk == b->chunk && leftUpToMore(*a) == leftUpToMore(*b))
+                ++b;
+            if (b - a > 1 && leftUpToMore(*a) == More)
+                goOn(std::size_t(a - m_items.data()), std::size_t(b - m_items.data()));
+            a = b;
+        }
+    }
+
+    void distribute(const Run& run) {
         const std::size_t size = run.last - run.first;
-        if (size < 2)
-            continue;
-        if (size < 64) {
-            Item* const first = items.data() + run.first;
-            Item* const last = items.data() + run.last;
-            std::sort(first, last);
-            for (Item* a = first; a != last;) {
-                Item* b = a + 1;
-                while (b != last && a->chunk == b->chunk && leftUpToMore(*a) == leftUpToMore(*b))
-                    ++b;
-                if (b - a > 1 && leftUpToMore(*a) == More)
-                    goOn(std::size_t(a - items.data()), std::size_t(b - items.data()));
-                a = b;
-            }
-            continue;
-        }
         // Bytes of the chunk that the whole run shares are passed over at once.
         int digit = run.digit;
         if (digit < 8) {
             uint64_t differ = 0;
             for (std::size_t i = run.first + 1; i != run.last; ++i)
-                differ |= items[i].chunk ^ items[run.first].chunk;
+                differ |= m_items[i].chunk ^ m_items[run.first].chunk;
             digit = differ == 0 ? 8 : std::max(digit, std::countl_zero(differ) / 8);
         }
         std::array<std::size_t, 256> count{};
         for (std::size_t i = run.first; i != run.last; ++i)
-            ++count[digitOf(items[i], digit)];
+            ++count[digitOf(m_items[i], digit)];
         const auto whole = std::find(count.begin(), count.end(), size);
         if (whole != count.end()) {
             // One bucket: nothing moves.
             if (digit < 8)
-                runs.push_back({run.first, run.last, digit + 1});
+                m_runs.push_back({run.first, run.last, digit + 1});
             else if (std::size_t(whole - count.begin()) == More)
                 goOn(run.first, run.last);
-            continue;
+            return;
         }
         std::array<std::size_t, 256> start{};
         std::size_t sum = run.first;
@@ -185,24 +206,24 @@ std::vector<uint32_t> sortTexts(SortVector<Item> items) {
             start[d] = std::exchange(sum, sum + count[d]);
         std::array<std::size_t, 256> next = start;
         for (std::size_t i = run.first; i != run.last; ++i)
-            scratch[next[digitOf(items[i], digit)]++] = items[i];
-        std::copy(scratch.begin() + std::ptrdiff_t(run.first),
-                  scratch.begin() + std::ptrdiff_t(run.last),
-                  items.begin() + std::ptrdiff_t(run.first));
+            m_scratch[next[digitOf(m_items[i], digit)]++] = m_items[i];
+        std::copy(m_scratch.begin() + std::ptrdiff_t(run.first),
+                  m_scratch.begin() + std::ptrdiff_t(run.last),
+                  m_items.begin() + std::ptrdiff_t(run.first));
         for (std::size_t d = 0; d < 256; ++d) {
             if (count[d] < 2)
                 continue;
             if (digit < 8)
-                runs.push_back({start[d], start[d] + count[d], digit + 1});
+                m_runs.push_back({start[d], start[d] + count[d], digit + 1});
             else if (d == More)
                 goOn(start[d], start[d] + count[d]);
         }
     }
-    std::vector<uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = items[i].position;
-    return order;
-}
+
+    SortVector<Item> m_items;
+    SortVector<Item> m_scratch;
+    std::vector<Run> m_runs;
+};
 
 // Whether the notes are in order already, as they are when loaded from a file saved in that
 // order: then nothing is allocated for the sort. Unsorted notes usually show it at once.
@@ -220,7 +241,7 @@ template <typename TextOf> std::vector<uint32_t> sortByText(const TNoteList& not
     items.reserve(notes.size());
     for (const TNote& note : notes)
         items.push_back(itemOf(textOf(note), uint32_t(items.size())));
-    return sortTexts(std::move(items));
+    return TextSorter(std::move(items)).sort();
 }
 
 // Ids as unsigned numbers in the same order (the sign bit flipped), above each note's position;

@@ -2,7 +2,6 @@
 // toolbar shown and hidden, then the About box and the help window, as PNG files.
 // Usage: shoot_main OUTPUT_FOLDER SAMPLE_FOLDER
 #include "platform/application.h"
-#include "platform/helpwindow.h"
 #include "ui/aboutform.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
@@ -12,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -50,12 +50,15 @@ int main(int argc, char* argv[]) {
     // The tools live one folder below the program and its help file.
     const QString help =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../quillbox.hlp"));
-    THelpWindow window;
-    if (window.Open(help, Application->Title(), MainForm))
-        shoot(&window, "help.png");
-    else
+    Application->setHelpFile(QStringLiteral("../quillbox.hlp"));
+    if (QFileInfo(help).isReadable() && Application->HelpCommand(HELP_FINDER, 0)) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("HelpWindow"))
+                shoot(window, "help.png");
+    } else {
         std::fprintf(stderr, "shoot_main: no help file at %s; help window not drawn\n",
                      qPrintable(help));
+    }
     ShutDown();
     return ok ? 0 : 1;
 }

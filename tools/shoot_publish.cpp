@@ -1,9 +1,11 @@
 // Draws the publish dialog and publishes the sample notes (open and closed) as
 // published-notes.htm beside the pictures, for shoot-publish.sh to show in a browser.
 // Usage: shoot_publish OUTPUT_FOLDER SAMPLE_FOLDER
+#include "output/publish.h"
 #include "platform/application.h"
 #include "store/data.h"
 #include "ui/forms.h"
+#include "ui/gridnotes.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
 
@@ -40,7 +42,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "shoot_publish: the publish dialog was not drawn\n");
 
     const QString page = shots::output.filePath(QStringLiteral("published-notes.htm"));
-    const TPublishResult result = Data->PublishHtml(page.toStdString());
+    const TPublishResult result =
+        PublishPage(TGridNotes(*MainForm->StringGrid1, *Data), page.toStdString());
     if (!result.ok)
         std::fprintf(stderr, "shoot_publish: %s: %s\n", result.path.c_str(), result.error.c_str());
     ShutDown();

@@ -94,13 +94,15 @@ void TCategoryForm::Memo1KeyPress(char& key) {
     if (!problem.isEmpty()) {
         // The name stays in the box, so the user can shorten it.
         Application->MessageBox(problem + QStringLiteral(" The category was not added."),
-                                QStringLiteral("Text Too Long"), MB_OK | MB_ICONWARNING);
+                                QStringLiteral("Text Too Long"), QMessageBox::Warning);
         return;
     }
     if (!name.empty()) {
         Data->AddCategory(TCategory(name));
-        SaveData();
         Data->RefreshCategoryPickers();
+        Memo1->clear();
+        SaveData();
+        return;
     }
     Memo1->clear();
 }
@@ -112,12 +114,11 @@ void TCategoryForm::BitBtn1Click() {
     if (selected.isEmpty())
         return;
     const TText name = nameOf(*selected.front());
-    if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Category"),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDelete(QStringLiteral("Delete Category")))
         return;
     Data->DeleteCategory(TCategory(name));
-    SaveData();
     Data->RefreshCategoryPickers();
+    SaveData();
 }
 
 void TCategoryForm::BitBtn2Click() {

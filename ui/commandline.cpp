@@ -53,7 +53,7 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[]) {
     // The usage line names the program as it was started, which needs an application object;
     // a core one needs no display.
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillbox"));
+    QCoreApplication::setApplicationName(QStringLiteral(QUILLBOX_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
     const QString text = wantsVersion
                              ? QCoreApplication::applicationName() + QLatin1Char(' ') +

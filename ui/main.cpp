@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
         return *answered;
     const TActivationToken launcherToken = TActivationToken::FromEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    QApplication::setApplicationName(QStringLiteral(QUILLBOX_NAME));
     // Wayland compositors and docks find the window's icon and name through the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillbox"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillbox.svg")));

@@ -35,10 +35,22 @@
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
+    createStatusBar();
+    layOutPanels();
+    createButtons();
+    connectCommands();
+    connectList();
+    setUpListExtras();
+    connectPanels();
+    installHooks();
+}
 
+void TMainForm::createStatusBar() {
     StatusBar1->setPanelWidths({200, 50});
     StatusBar1->setPanelText(0, QStringLiteral("Notes:"));
+}
 
+void TMainForm::layOutPanels() {
     // Either panel may be dragged down to nothing.
     Panel3->setMinimumSize(0, 0);
     Panel2->setMinimumSize(0, 0);
@@ -54,17 +66,21 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     Memo1->setScrollBars(false);
     Memo1->document()->setDocumentMargin(2);
 
+    // The window's client area as the definition lays it out: the list panel 592 x 217 under
+    // the toolbar, the body panel 73 high, the status bar below.
+    resize(592, menuBar()->sizeHint().height() + 36 + 217 + 3 + 73 + 25);
+}
+
+void TMainForm::createButtons() {
     BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/add.svg")));
     BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/edit.svg")));
     BitBtn3->setIcon(QIcon(QStringLiteral(":/icons/delete.svg")));
     BitBtn4->setIcon(QIcon(QStringLiteral(":/icons/categories.svg")));
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
         b->setIconSize(QSize(16, 16));
+}
 
-    // The window's client area as the definition lays it out: the list panel 592 x 217 under
-    // the toolbar, the body panel 73 high, the status bar below.
-    resize(592, menuBar()->sizeHint().height() + 36 + 217 + 3 + 73 + 25);
-
+void TMainForm::connectCommands() {
     connect(Print1, &QAction::triggered, this, Guarded([this] { Print1Click(); }));
     connect(Publish1, &QAction::triggered, this, Guarded([this] { Publish1Click(); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(); }));
@@ -83,7 +99,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
     connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { BitBtn4Click(); }));
+}
 
+void TMainForm::connectList() {
     connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
     connect(CheckBox2, &QCheckBox::clicked, this, Guarded([this] { CheckBox2Click(); }));
     connect(ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
@@ -93,8 +111,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     Memo1->OnKeyPress = [this](char& key) {
         Application->Guard([&] { Memo1KeyPress(key); });
     };
-    setUpListExtras();
+}
 
+void TMainForm::connectPanels() {
     for (TPanel* panel : {Panel1, Panel2, Panel3, Panel4})
         panel->setBevelOuter(bvNone);
     Panel3->OnResize = [this](QObject*) {
@@ -107,13 +126,15 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     Panel1->OnResize = [this](QObject*) {
         Bevel2->resize(Panel1->width(), Bevel2->height());
     };
+}
 
+// What the store, the report printer, the application and the session expect of the main
+// window, and its tray icon.
+void TMainForm::installHooks() {
     if (Data)
         Data->SortChoice = [this] {
             return RadioGroup1->ItemIndex();
         };
-
-    // Construction steps that the definition can't hold.
     if (QRPrinter)
         QRPrinter->OnPreview = [this] {
             ShowPreview();
@@ -253,7 +274,7 @@ bool TMainForm::savePendingCopy() {
         return true;
     Application->MessageBox(QStringLiteral("The copy could not be saved to\n%1\n\n%2.")
                                 .arg(dialog.FileName, ToQString(result.error)),
-                            QStringLiteral("Save a Copy"), MB_OK | MB_ICONSTOP);
+                            QStringLiteral("Save a Copy"), QMessageBox::Critical);
     return false;
 }
 
@@ -390,9 +411,9 @@ void TMainForm::FormShow() {
         SaveData();
     if (const QString kept = EarlierRunsKept(); !kept.isEmpty()) {
         // Also for a start by the session manager, whose log may be all that is read.
-        std::fprintf(stderr, "Quillbox: %s\n", kept.toLocal8Bit().constData());
+        std::fprintf(stderr, QUILLBOX_NAME ": %s\n", kept.toLocal8Bit().constData());
         Application->MessageBox(kept, QStringLiteral("Unsaved Notes Kept"),
-                                MB_OK | MB_ICONINFORMATION);
+                                QMessageBox::Information);
     }
     Data->RefreshCategoryPickers();
     Data->FillGrid();
@@ -417,13 +438,13 @@ void TMainForm::ReportLoad(const TLoadResult& loaded) {
                                "replaces it, a copy of it is kept beside it as \"%1.damaged\" "
                                "(or -2, -3, ...).")
                     .arg(path);
-        Application->MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
+        Application->MessageBox(text, QString(), QMessageBox::Warning);
     } else if (loaded.status == Status::Unreadable) {
         Application->MessageBox(
             QStringLiteral("The data file \"%1\" could not be read (%2). The list starts empty; "
                            "check the file's permissions and start the program again.")
                 .arg(path, ToQString(loaded.problem)),
-            QString(), MB_OK | MB_ICONWARNING);
+            QString(), QMessageBox::Warning);
     }
 }
 
@@ -435,7 +456,7 @@ void TMainForm::ApplicationMinimize() {
         return;
     }
     // Without a notification area the taskbar button is the only way back: keep it.
-    if (RxTrayIcon1 && RxTrayIcon1->Active() && TRxTrayIcon::Available())
+    if (RxTrayIcon1 && RxTrayIcon1->Stands())
         hide();
 }
 
@@ -483,11 +504,11 @@ void TMainForm::Panel3Resize() {
     StringGrid1->setGeometry(4, gridTop, std::max(W - 8, 0),
                              std::max(Label1->y() - gridTop - 4, 0));
     const int w = StringGrid1->width();
-    StringGrid1->setColWidths(0, static_cast<int>(w * 0.1));
-    StringGrid1->setColWidths(1, static_cast<int>(w * 0.45));
-    StringGrid1->setColWidths(2, static_cast<int>(w * 0.15));
-    StringGrid1->setColWidths(3, static_cast<int>(w * 0.3));
-    StringGrid1->setColWidths(4, static_cast<int>(w * 0.1));
+    StringGrid1->setColWidths(colStatus, static_cast<int>(w * 0.1));
+    StringGrid1->setColWidths(colTitle, static_cast<int>(w * 0.45));
+    StringGrid1->setColWidths(colCategory, static_cast<int>(w * 0.15));
+    StringGrid1->setColWidths(colDate, static_cast<int>(w * 0.3));
+    StringGrid1->setColWidths(colId, static_cast<int>(w * 0.1));
 }
 
 void TMainForm::Panel2Resize() {

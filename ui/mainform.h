@@ -14,6 +14,13 @@ class TFileWatch;
 class TRxTrayIcon;
 struct TLoadResult;
 
+// The note list's columns, in order; the ID column lies beyond the grid's right edge.
+enum TNoteColumn { colStatus, colTitle, colCategory, colDate, colId, NoteColumns };
+
+// The question asked before a note or a category is deleted, captioned `caption`; true when the
+// user answers Yes (ui/notecommands.cpp).
+bool ConfirmDelete(const QString& caption);
+
 // The main window. Its controls come from mainform.ui (StringGrid1, ComboBox1, RadioGroup1,
 // CheckBox1, CheckBox2, Memo1, RichEdit1, StatusBar1, Panel1..Panel4, the menus and actions).
 class TMainForm : public QMainWindow, public Ui_TMainForm {
@@ -87,10 +94,10 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
 
-    // Publishing (output/publishcommand.cpp)
+    // Publishing (ui/publishcommand.cpp)
     void Publish1Click();
 
-    // Printing (output/printcommand.cpp)
+    // Printing (ui/printcommand.cpp)
     void Print1Click();
     void ShowPreview();
 
@@ -100,6 +107,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The construction steps that the form definition can't hold, in order.
+    void createStatusBar();
+    void layOutPanels();
+    void createButtons();
+    void connectCommands();
+    void connectList();
+    void connectPanels();
+    void installHooks();
     void setUpListExtras();
     bool savePendingCopy();
     // Runs the note editor; while it is open, `keep` is how a note typed there is taken into

@@ -15,7 +15,7 @@ void refuseNewNote() {
     Application->MessageBox(
         QStringLiteral("The note was not added: every note number has been given out, so "
                        "this data file can take no more notes."),
-        QStringLiteral("Add Note"), MB_OK | MB_ICONSTOP);
+        QStringLiteral("Add Note"), QMessageBox::Critical);
 }
 } // namespace
 
@@ -39,9 +39,9 @@ void TMainForm::Add1Click() {
         refuseNewNote();
     if (!taken)
         return;
-    SaveData();
     Data->FillGrid();
     StringGrid1->setRow(StringGrid1->RowCount() - 1);
+    SaveData();
 }
 
 void TMainForm::Edit2Click() {
@@ -70,8 +70,8 @@ void TMainForm::Edit2Click() {
             return true;
         }))
         return;
-    SaveData();
     Data->FillGrid();
+    SaveData();
 }
 
 bool TMainForm::editNote(std::function<bool()> keep) {
@@ -82,18 +82,22 @@ bool TMainForm::editNote(std::function<bool()> keep) {
     return result == mrOk && taken && taken();
 }
 
+bool ConfirmDelete(const QString& caption) {
+    return Application->MessageBox(QStringLiteral("Are you sure?"), caption, QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TMainForm::Delete1Click() {
     const TNote* note = Data->SelectedNote();
     const int32_t id = note ? note->Id : 0;
-    if (Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDelete(QStringLiteral("Delete Note")))
         return;
     // A reload while asking may have put another note in its place: that one stays.
     note = Data->SelectedNote();
     if (note && note->Id == id)
         Data->DeleteSelectedNote();
-    SaveData();
     Data->FillGrid();
+    SaveData();
 }
 
 void TMainForm::Categories1Click() {

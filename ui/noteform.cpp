@@ -138,8 +138,7 @@ void TNoteForm::BitBtn1Click() {
     for (const auto& [text, name] : fields) {
         const QString problem = TextTooLong(text, name);
         if (!problem.isEmpty()) {
-            Application->MessageBox(problem, QStringLiteral("Text Too Long"),
-                                    MB_OK | MB_ICONWARNING);
+            Application->MessageBox(problem, QStringLiteral("Text Too Long"), QMessageBox::Warning);
             return;
         }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* Titles[] = {"Status", "Title", "Category", "Date", "ID"};
+constexpr const char* Titles[NoteColumns] = {"Status", "Title", "Category", "Date", "ID"};
 
 // A note row's cells come from the note at that position in the store's list when they are
 // read or drawn. Every change to the list is followed by a refill; a position past the end (a
@@ -20,15 +20,15 @@ std::string noteCell(uint32_t position, int col) {
         return {};
     const TNote& note = Data->Notes[position];
     switch (col) {
-    case 0:
-        return note.IsClosed() ? "Closed" : "Open";
-    case 1:
+    case colStatus:
+        return std::string(note.StatusText());
+    case colTitle:
         return note.Title;
-    case 2:
+    case colCategory:
         return note.Category;
-    case 3:
+    case colDate:
         return note.Date;
-    case 4:
+    case colId:
         return std::to_string(note.Id);
     default:
         return {};
@@ -40,12 +40,12 @@ void TData::FillGrid() {
     TStringGrid& grid = *MainForm->StringGrid1;
     int remembered = grid.Row();
     MainForm->FoundText.clear();
-    MainForm->RichEdit1->Clear();
+    MainForm->RichEdit1->clear();
 
     grid.BeginUpdate();
     grid.setRowCount(1);
     grid.setCellSource(noteCell);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < NoteColumns; ++c)
         grid.setCells(c, 0, Titles[c]);
 
     const bool showOpen = MainForm->CheckBox1->isChecked();
@@ -95,7 +95,7 @@ void TData::SearchNotes(const TText& text) {
     grid.BeginUpdate();
     grid.setRowCount(1);
     grid.setCellSource(noteCell);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < colId; ++c)
         grid.setCells(c, 0, Titles[c]);
     std::vector<uint32_t> rows;
     for (uint32_t i = 0; i < Notes.size(); ++i) {
@@ -112,7 +112,7 @@ TNote* TData::SelectedNote() {
     const TStringGrid& grid = *MainForm->StringGrid1;
     if (grid.Row() <= 0)
         return nullptr;
-    const std::optional<int32_t> id = NoteIdFromCell(grid.Cells(4, grid.Row()));
+    const std::optional<int32_t> id = NoteIdFromCell(grid.Cells(colId, grid.Row()));
     return id ? FindNote(*id) : nullptr;
 }
 

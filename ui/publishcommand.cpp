@@ -1,6 +1,8 @@
+#include "output/publish.h"
 #include "platform/application.h"
 #include "platform/savedialog.h"
 #include "store/data.h"
+#include "ui/gridnotes.h"
 #include "ui/mainform.h"
 
 void TMainForm::Publish1Click() {
@@ -13,13 +15,14 @@ void TMainForm::Publish1Click() {
     if (!SaveDialog1.Execute(this) || SaveDialog1.FileName.isEmpty())
         return;
 
-    const TPublishResult result = Data->PublishHtml(SaveDialog1.FileName.toStdString());
-    if (!result.ok) {
+    const TPublishResult result =
+        PublishPage(TGridNotes(*StringGrid1, *Data), SaveDialog1.FileName.toStdString());
+    if (!result.ok && !result.cancelled) {
         Application->MessageBox(
             QStringLiteral("The notes could not be published to \"%1\": %2\n\n"
                            "Nothing was written there. Choose another folder or file name "
                            "and publish again.")
                 .arg(QString::fromStdString(result.path), QString::fromStdString(result.error)),
-            QStringLiteral("Publish Notes"), MB_OK | MB_ICONSTOP);
+            QStringLiteral("Publish Notes"), QMessageBox::Critical);
     }
 }

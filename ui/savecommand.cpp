@@ -5,7 +5,9 @@
 #include "ui/filewatch.h"
 #include "ui/keptnotes.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QWidget>
 
 namespace {
 bool savePending = false;
@@ -35,7 +37,7 @@ void ReportSave(const TSaveResult& result, const QString& copy) {
             Application->MessageBox(
                 keptText(result) +
                     QStringLiteral("\n\nYour notes are saved to\n%1").arg(ToQString(result.path)),
-                QStringLiteral("Data File Kept"), MB_OK | MB_ICONINFORMATION);
+                QStringLiteral("Data File Kept"), QMessageBox::Information);
         return;
     }
     QString text = QStringLiteral("The notes could not be saved to the data file\n%1\n\n%2")
@@ -59,7 +61,7 @@ void ReportSave(const TSaveResult& result, const QString& copy) {
         text += QStringLiteral(" No copy of them could be written to your home folder, the data "
                                "folder or the runtime folder either: do not end Quillbox until "
                                "the change is saved.");
-    Application->MessageBox(text, QStringLiteral("Save Failed"), MB_OK | MB_ICONSTOP);
+    Application->MessageBox(text, QStringLiteral("Save Failed"), QMessageBox::Critical);
 }
 
 TSaveResult SaveKeeping(QString& copy) {
@@ -76,6 +78,12 @@ TSaveResult SaveKeeping(QString& copy) {
 }
 
 bool SaveData() {
+    // What the user just did is on the screen before a save that takes a while at many notes:
+    // the place of a dialog just closed and the changed list are painted first.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The copy is kept before the message: the run may be ended while the message is on screen.
     QString copy;
     const TSaveResult result = SaveKeeping(copy);

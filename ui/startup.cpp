@@ -24,7 +24,7 @@
 TData* Data = nullptr;
 
 namespace {
-const QString title = QStringLiteral("Quillbox 1.3");
+const QString title = QStringLiteral(QUILLBOX_NAME " " QUILLBOX_VERSION);
 
 // The hourglass as an override cursor; the screen calls this only when its cursor changes, so
 // pushes and pops come in pairs.
@@ -79,7 +79,7 @@ void ReportFolderInUse(const TSingleInstance& instance) {
             .arg(QDir::toNativeSeparators(instance.Folder()));
     // Also for a start from a terminal or a launcher's log, wherever Qt's own messages go.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    Application->MessageBox(text, title, MB_OK | MB_ICONSTOP);
+    Application->MessageBox(text, title, QMessageBox::Critical);
 }
 
 void ReportHandOver(const TSingleInstance& instance) {
@@ -90,7 +90,7 @@ void ReportHandOver(const TSingleInstance& instance) {
                        "display \"%2\". Its window was brought to the front there.")
             .arg(QDir::toNativeSeparators(instance.Folder()), instance.OtherDisplay());
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    Application->MessageBox(text, title, MB_OK | MB_ICONINFORMATION);
+    Application->MessageBox(text, title, QMessageBox::Information);
 }
 
 void RefuseUnguardedSaves(const TSingleInstance& instance) {

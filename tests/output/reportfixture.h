@@ -10,6 +10,7 @@
 #include "store/data.h"
 #include "support/pagerecorder.h"
 #include "ui/forms.h"
+#include "ui/gridnotes.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,22 @@ struct Listed {
     std::string body;
     bool closed = false;
 };
+
+// How many times the report has asked for a record.
+inline int recordsAsked = 0;
+
+// The report made of the notes the main window lists, as printing makes it, counting the
+// records it asks for; for the run of a test, between StartUp and ShutDown.
+inline void reportOnList() {
+    static std::optional<TGridNotes> listed;
+    listed.emplace(*MainForm->StringGrid1, *Data);
+    ReportForm->setNotes(&*listed);
+    TQuickReport& report = *ReportForm->QuickReport1;
+    report.OnNeedData = [ask = report.OnNeedData](QObject* sender, bool& moreData) {
+        ++recordsAsked;
+        ask(sender, moreData);
+    };
+}
 
 // Puts notes in the store and lists them in the main window's grid, in the order given.
 inline std::vector<int32_t> listNotes(const std::vector<Listed>& notes) {

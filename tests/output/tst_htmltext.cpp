@@ -32,9 +32,13 @@ private Q_SLOTS:
     void escaped() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, html);
-        std::string out = "kept:";
-        AppendHtmlText(out, std::string_view(text.constData(), std::size_t(text.size())));
-        QCOMPARE(QByteArray::fromStdString(out), "kept:" + html);
+        // Written behind what is there, within the room it may take.
+        QByteArray out =
+            "kept:" + QByteArray(qsizetype(HtmlTextRoom(std::size_t(text.size()))), '?');
+        char* end = WriteHtmlText(out.data() + 5,
+                                  std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY(end <= out.data() + out.size());
+        QCOMPARE(out.left(qsizetype(end - out.data())), "kept:" + html);
     }
 
     void percentEncoded_data() {

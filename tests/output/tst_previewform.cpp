@@ -47,7 +47,7 @@ void TestPreviewForm::initTestCase() {
 
 void TestPreviewForm::init() {
     StartUp();
-    ReportRow = 1;
+    reportOnList();
     ReportForm->QuickReport1->setPaperSize(A4);
 }
 

@@ -6,6 +6,7 @@
 #include "store/data.h"
 #include "store/datetime.h"
 #include "support/files.h"
+#include "ui/gridnotes.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ class TestPublish : public QObject {
     }
 
     TPublishResult publish(const QString& path) {
-        return PublishPage(m_store, GridRows(*m_grid), path.toStdString());
+        return PublishPage(TGridNotes(*m_grid, m_store), path.toStdString());
     }
 
 private Q_SLOTS:
@@ -194,7 +195,7 @@ private Q_SLOTS:
         addNote({1, text.c_str(), text.c_str(), 0, text.c_str(), text.c_str()});
         listIds({"1"});
         const QByteArray page =
-            QByteArray::fromStdString(PageText(m_store, GridRows(*m_grid), "p.htm", text));
+            QByteArray::fromStdString(PageText(TGridNotes(*m_grid, m_store), "p.htm", text));
 
         QCOMPARE(page.count("<h1>Quillbox 1.3 - " + shown + "</h1>\r\n"), 1);
         QCOMPARE(page.count("#NOTE1'>" + shown + "</a></td>\r\n"), 1);
@@ -233,7 +234,7 @@ private Q_SLOTS:
     void rowsWithoutNote() {
         addSampleNotes();
         listIds({"12", "999", "", "x3", "3 ", "3", "-7", "7"});
-        const std::string page = PageText(m_store, GridRows(*m_grid), "p.htm", "now");
+        const std::string page = PageText(TGridNotes(*m_grid, m_store), "p.htm", "now");
         const QByteArray bytes = QByteArray::fromStdString(page);
         QCOMPARE(bytes.count("<td width='50%'><a href="), 3);
         QCOMPARE(bytes.count("<a name='NOTE"), 3);
@@ -332,13 +333,14 @@ private Q_SLOTS:
         listIds(ids);
         int pieces = 0;
         std::string joined;
-        QVERIFY(WritePage(m_store, GridRows(*m_grid), "p.htm", "now", [&](std::string_view piece) {
-            ++pieces;
-            joined.append(piece);
-            return true;
-        }));
+        QVERIFY(
+            WritePage(TGridNotes(*m_grid, m_store), "p.htm", "now", [&](std::string_view piece) {
+                ++pieces;
+                joined.append(piece);
+                return true;
+            }));
         QVERIFY(pieces > 1);
-        QCOMPARE(joined, PageText(m_store, GridRows(*m_grid), "p.htm", "now"));
+        QCOMPARE(joined, PageText(TGridNotes(*m_grid, m_store), "p.htm", "now"));
         const QByteArray page = QByteArray::fromStdString(joined);
         QVERIFY(page.endsWith("<hr>\r\n</html>\r\n"));
         QVERIFY(page.contains("#NOTE20000'>Title</a>"));

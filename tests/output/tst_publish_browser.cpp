@@ -3,6 +3,7 @@
 #include "output/publish.h"
 #include "platform/stringgrid.h"
 #include "store/data.h"
+#include "ui/gridnotes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -83,7 +84,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath("Bob's notes.htm");
-        const TPublishResult result = PublishPage(store, GridRows(grid), path.toStdString());
+        const TPublishResult result = PublishPage(TGridNotes(grid, store), path.toStdString());
         QVERIFY2(result.ok, result.error.c_str());
 
         const QString dom = renderedDom(path);

@@ -1,6 +1,7 @@
 // Publishing over a writable page in a folder that takes no new file: the page is rewritten
 // where it stands instead of failing. Run as an unprivileged user, for whom folder permissions
 // hold.
+#include "output/listednotes.h"
 #include "output/publish.h"
 #include "store/data.h"
 #include "store/storetest.h"
@@ -24,11 +25,11 @@ private Q_SLOTS:
             const std::string dropped = dropPrivileges();
             CHILD_CHECK(dropped.empty());
             TData store;
-            const std::string none;
-            const TListedRows rows{1, [&none](int) -> const std::string& {
-                                       return none;
-                                   }};
-            const TPublishResult r = PublishPage(store, rows, page.toStdString());
+            struct : TListedNotes {
+                std::size_t count() const override { return 0; }
+                const TNote* note(std::size_t) const override { return nullptr; }
+            } none;
+            const TPublishResult r = PublishPage(none, page.toStdString());
             if (!r.ok)
                 return "publishing failed: " + r.error;
             return {};

@@ -3,6 +3,7 @@
 #include "output/previewform.h"
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/progress.h"
 #include "platform/qrpreview.h"
 #include "platform/qrprinter.h"
 #include "platform/report.h"
@@ -46,11 +47,12 @@ void TestReport::initTestCase() {
 
 void TestReport::init() {
     StartUp();
-    ReportRow = 1;
+    reportOnList();
     ReportForm->QuickReport1->setPaperSize(A4);
 }
 
 void TestReport::cleanup() {
+    ProgressDelayMs = 500;
     ShutDown();
 }
 
@@ -119,7 +121,6 @@ void TestReport::recordsInListOrderThenBackToFirstRow() {
         QCOMPARE(records[1].title, QStringLiteral("Alpha"));
         QCOMPARE(records[1].status, QStringLiteral("Closed"));
         QCOMPARE(records[2].title, QStringLiteral("Beta"));
-        QCOMPARE(ReportRow, 1);
     }
 
     // An empty list: the first call ends the report.
@@ -127,7 +128,6 @@ void TestReport::recordsInListOrderThenBackToFirstRow() {
     bool ended = false;
     QVERIFY(drain(ended).empty());
     QVERIFY(ended);
-    QCOMPARE(ReportRow, 1);
 }
 
 void TestReport::rowWithoutNoteIsPassedOver() {
@@ -141,7 +141,6 @@ void TestReport::rowWithoutNoteIsPassedOver() {
     QCOMPARE(int(records.size()), 2);
     QCOMPARE(records[0].title, QStringLiteral("First"));
     QCOMPARE(records[1].title, QStringLiteral("Fourth"));
-    QCOMPARE(ReportRow, 1);
 
     grid->setCells(4, 4, "junk");
     grid->setCells(4, 1, "99999999999999999999");
@@ -196,7 +195,7 @@ void TestReport::cancelLeavesNothingChanged() {
     listNotes(manyNotes(2000, 1));
     const size_t notes = Data->Notes.size();
     TQuickReport& report = *ReportForm->QuickReport1;
-    report.ProgressDelayMs = 0;
+    ProgressDelayMs = 0;
     QString progress;
     bool previewShown = false;
     QTimer answer;
@@ -219,7 +218,6 @@ void TestReport::cancelLeavesNothingChanged() {
     QVERIFY2(progress.contains(QRegularExpression(QStringLiteral("of 2,?000 records"))),
              qPrintable(progress));
     QVERIFY(!previewShown);
-    QCOMPARE(ReportRow, 1);
     QCOMPARE(report.PageCount(), 0);
     QCOMPARE(report.RecordCount(), 0);
     QCOMPARE(Data->Notes.size(), notes);
@@ -229,7 +227,7 @@ void TestReport::cancelLeavesNothingChanged() {
 
     // Not cancelled, the next Print shows every record.
     answer.stop();
-    report.ProgressDelayMs = 60000;
+    ProgressDelayMs = 60000;
     int records = 0;
     whilePreviewShows([&](TPreviewForm* form) { records = form->Report->RecordCount(); });
     MainForm->Print1Click();

@@ -3,12 +3,14 @@
 #include "output/previewform.h"
 #include "output/reportform.h"
 #include "platform/application.h"
+#include "platform/progress.h"
 #include "platform/qrpreview.h"
 #include "platform/qrprinter.h"
 #include "platform/report.h"
 #include "platform/stringgrid.h"
 #include "reportfixture.h"
 #include "store/data.h"
+#include "support/modal.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/startup.h"
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void printsPreparedPagesToPdf();
     void printsToChosenFileWhenNoPrinter();
     void printFailureIsReported();
+    void cancelLeavesNoReport_data();
+    void cancelLeavesNoReport();
     void setupChoiceAppliesToLaterReports();
     void landscapeSetupLaysTheRecordsOutAgain();
 
@@ -49,7 +53,7 @@ void TestReportPrint::initTestCase() {
 
 void TestReportPrint::init() {
     StartUp();
-    ReportRow = 1;
+    reportOnList();
     ReportForm->QuickReport1->setPaperSize(A4);
 }
 
@@ -68,8 +72,9 @@ void TestReportPrint::printsPreparedPagesToPdf() {
     int prepared = 0;
     whilePreviewShows([&](TPreviewForm* form) {
         prepared = form->Report->PageCount();
+        const int asked = recordsAsked;
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-        QCOMPARE(ReportRow, 1); // no records asked for again
+        QCOMPARE(recordsAsked, asked); // no records asked for again
         QVERIFY(QFile::exists(pdf));
         QFile::rename(pdf, pdf + QStringLiteral(".first"));
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
@@ -155,6 +160,60 @@ void TestReportPrint::printFailureIsReported() {
     QVERIFY2(message.contains(QStringLiteral("report.pdf")), qPrintable(message));
 }
 
+void TestReportPrint::cancelLeavesNoReport_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("file there") << QByteArray("an older report");
+}
+
+// Printing that takes a while shows which page it is at; Cancel leaves no part of the report,
+// nor a temporary file, and a file that was there as it was.
+void TestReportPrint::cancelLeavesNoReport() {
+    QFETCH(QByteArray, before);
+    listNotes(manyNotes(30, 3));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    if (!before.isEmpty()) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QRPrinter->Printer().setOutputFormat(QPrinter::PdfFormat);
+    QRPrinter->Printer().setOutputFileName(pdf);
+    QRPrinter->setChosen(true);
+
+    QString label;
+    bool told = false;
+    whilePreviewShows([&](TPreviewForm* form) {
+        ProgressDelayMs = 0;
+        const support::ProgressWatch cancel([&](QProgressDialog* dialog) {
+            label = dialog->labelText();
+            dialog->findChild<QPushButton*>()->click();
+        });
+        QPointer<QTimer> tell = support::whenModal({}, [&told](QWidget* box) {
+            told = true;
+            box->close();
+        });
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::qWait(50);
+        delete tell;
+        ProgressDelayMs = 500;
+        QCOMPARE(QApplication::activeModalWidget(), form);
+    });
+    MainForm->Print1Click();
+    QCOMPARE(label, QStringLiteral("Printing page 1 of 3"));
+    QVERIFY(!told);
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    if (before.isEmpty()) {
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left, QStringList{QStringLiteral("report.pdf")});
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+}
+
 void TestReportPrint::setupChoiceAppliesToLaterReports() {
     listNotes(manyNotes(2, 1));
     TQuickReport& report = *ReportForm->QuickReport1;
@@ -207,7 +266,7 @@ void TestReportPrint::landscapeSetupLaysTheRecordsOutAgain() {
     int landscape = 0;
     whilePreviewShows([&](TPreviewForm* form) {
         portrait = form->Report->PageCount();
-        const int asked = ReportRow;
+        const int asked = recordsAsked;
         QTest::mouseClick(form->BitBtn4, Qt::LeftButton);
         // What the user turns in the setup dialog: the sheet on its side.
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -222,7 +281,7 @@ void TestReportPrint::landscapeSetupLaysTheRecordsOutAgain() {
         QCOMPARE(form->Label2->text(), QStringLiteral("Page 2 of %1").arg(landscape));
         QCOMPARE(form->QRPreview1->widget()->width(), qRound(1123 * 0.75));
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-        QCOMPARE(ReportRow, asked); // no records asked for again
+        QCOMPARE(recordsAsked, asked); // no records asked for again
     });
     MainForm->Print1Click();
     QVERIFY2(landscape > portrait,

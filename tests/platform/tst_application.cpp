@@ -1,6 +1,5 @@
 #include "platform/application.h"
 #include "platform/controls.h"
-#include "platform/helpwindow.h"
 #include "platform/text.h"
 #include "platform/trayicon.h"
 #include "support/modal.h"
@@ -64,32 +63,34 @@ private Q_SLOTS:
     }
 
     void messageBox_data() {
-        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("offered");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("result");
-        QTest::addColumn<int>("icon");
-        QTest::newRow("yes") << (MB_YESNO | MB_ICONQUESTION) << "Yes" << QStringList{"No", "Yes"}
-                             << int(IDYES) << int(QMessageBox::Question);
-        QTest::newRow("no") << (MB_YESNO | MB_ICONQUESTION) << "No" << QStringList{"No", "Yes"}
-                            << int(IDNO) << int(QMessageBox::Question);
-        QTest::newRow("closed yes/no") << int(MB_YESNO) << "none" << QStringList{"No", "Yes"}
-                                       << int(IDNO) << int(QMessageBox::NoIcon);
-        QTest::newRow("ok") << (MB_OK | MB_ICONSTOP) << "OK" << QStringList{"OK"} << int(IDNO)
-                            << int(QMessageBox::Critical);
-        QTest::newRow("warning") << (MB_OK | MB_ICONWARNING) << "OK" << QStringList{"OK"}
-                                 << int(IDNO) << int(QMessageBox::Warning);
+        const int yesNo = QMessageBox::Yes | QMessageBox::No;
+        QTest::newRow("yes") << int(QMessageBox::Question) << yesNo << "Yes"
+                             << QStringList{"No", "Yes"} << int(QMessageBox::Yes);
+        QTest::newRow("no") << int(QMessageBox::Question) << yesNo << "No"
+                            << QStringList{"No", "Yes"} << int(QMessageBox::No);
+        QTest::newRow("closed yes/no") << int(QMessageBox::NoIcon) << yesNo << "none"
+                                       << QStringList{"No", "Yes"} << int(QMessageBox::No);
+        QTest::newRow("ok") << int(QMessageBox::Critical) << int(QMessageBox::Ok) << "OK"
+                            << QStringList{"OK"} << int(QMessageBox::Ok);
+        QTest::newRow("warning") << int(QMessageBox::Warning) << int(QMessageBox::Ok) << "OK"
+                                 << QStringList{"OK"} << int(QMessageBox::Ok);
     }
     void messageBox() {
-        QFETCH(int, flags);
+        QFETCH(int, icon);
+        QFETCH(int, offered);
         QFETCH(QString, answer);
         QFETCH(QStringList, buttons);
         QFETCH(int, result);
-        QFETCH(int, icon);
         Seen seen;
         answerBox(answer, seen);
-        QCOMPARE(Application->MessageBox(QStringLiteral("Are you sure?"),
-                                         QStringLiteral("Delete Note"), flags),
+        QCOMPARE(int(Application->MessageBox(QStringLiteral("Are you sure?"),
+                                             QStringLiteral("Delete Note"), QMessageBox::Icon(icon),
+                                             QMessageBox::StandardButtons(offered))),
                  result);
         QCOMPARE(seen.shown, 1);
         QCOMPARE(seen.text, QStringLiteral("Are you sure?"));
@@ -101,7 +102,7 @@ private Q_SLOTS:
     void messageBoxCaptionDefaultsToTitle() {
         Seen seen;
         answerBox(QStringLiteral("OK"), seen);
-        Application->MessageBox(QStringLiteral("x"), QString(), MB_OK);
+        Application->MessageBox(QStringLiteral("x"), QString(), QMessageBox::NoIcon);
         QCOMPARE(seen.caption, QStringLiteral("Quillbox 1.3"));
     }
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(!Application->HelpCommand(HELP_FINDER, 0));
         QCOMPARE(seen.shown, 1);
         QVERIFY2(seen.text.contains(QStringLiteral("no-such-help.hlp")), qPrintable(seen.text));
-        QVERIFY(!Application->HelpWindow());
+        QVERIFY(!support::topLevelWindow(QStringLiteral("HelpWindow")));
     }
 
     // The help file is found beside the executable, then in ../share/quillbox.
@@ -168,8 +169,11 @@ private Q_SLOTS:
             QDir(exe.filePath(QStringLiteral("../share"))).rmdir(QStringLiteral("."));
         }
         QVERIFY(opened);
-        QVERIFY(Application->HelpWindow()->isVisible());
-        QVERIFY(Application->HelpWindow()->toPlainText().contains(QStringLiteral("Quillbox help")));
+        auto* window =
+            qobject_cast<QTextBrowser*>(support::topLevelWindow(QStringLiteral("HelpWindow")));
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->toPlainText().contains(QStringLiteral("Quillbox help")));
     }
 
     void memoLines_data() {
@@ -215,12 +219,12 @@ private Q_SLOTS:
     void richEditShowsCrLfAsBreaks() {
         TRichEdit pane;
         pane.setText(QStringLiteral("one\r\ntwo\rthree\nfour"));
-        QCOMPARE(pane.Text(), QStringLiteral("one\ntwo\nthree\nfour"));
+        QCOMPARE(pane.toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
         QVERIFY(pane.isReadOnly());
         QTest::keyClicks(&pane, QStringLiteral("zz"));
-        QCOMPARE(pane.Text(), QStringLiteral("one\ntwo\nthree\nfour"));
+        QCOMPARE(pane.toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
         pane.setText(QStringLiteral("<b>not bold</b>"));
-        QCOMPARE(pane.Text(), QStringLiteral("<b>not bold</b>"));
+        QCOMPARE(pane.toPlainText(), QStringLiteral("<b>not bold</b>"));
     }
 
     // Click only when the user picks a different item; setting ItemIndex raises nothing.

@@ -3,94 +3,42 @@
 #include <QMouseEvent>
 #include <QTest>
 
-// The panel's layout of its client and bottom children, its bevels and its events.
+// The panel's bevels and its events.
 class TestCustomPanel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void alignment_data() {
-        QTest::addColumn<QList<int>>("aligns");
-        QTest::addColumn<QList<QRect>>("start");
-        QTest::addColumn<QList<QRect>>("expected");
-
-        QTest::newRow("client") << QList<int>{alClient} << QList<QRect>{{3, 3, 10, 10}}
-                                << QList<QRect>{{0, 0, 200, 100}};
-        QTest::newRow("bottom and client, in either order")
-            << QList<int>{alClient, alBottom} << QList<QRect>{{0, 0, 10, 10}, {9, 9, 50, 30}}
-            << QList<QRect>{{0, 0, 200, 70}, {0, 70, 200, 30}};
-        QTest::newRow("bottom control higher than the panel")
-            << QList<int>{alBottom, alClient} << QList<QRect>{{0, 0, 10, 150}, {0, 0, 10, 10}}
-            << QList<QRect>{{0, -50, 200, 150}, {0, 0, 200, 0}};
-        QTest::newRow("unaligned control stays put")
-            << QList<int>{alNone, alClient} << QList<QRect>{{5, 6, 7, 8}, {0, 0, 1, 1}}
-            << QList<QRect>{{5, 6, 7, 8}, {0, 0, 200, 100}};
+    // One frame line per bevel, raised or sunken as the outer one says.
+    void bevels_data() {
+        QTest::addColumn<int>("outer");
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shadow");
+        QTest::newRow("raised") << int(bvRaised) << int(bvNone) << 1 << int(QFrame::Raised);
+        QTest::newRow("two lines") << int(bvRaised) << int(bvLowered) << 2 << int(QFrame::Raised);
+        QTest::newRow("inner only") << int(bvNone) << int(bvLowered) << 1 << int(QFrame::Sunken);
+        QTest::newRow("none") << int(bvNone) << int(bvNone) << 0 << 0;
+    }
+    void bevels() {
+        QFETCH(int, outer);
+        QFETCH(int, inner);
+        QFETCH(int, width);
+        QFETCH(int, shadow);
+        TPanel panel;
+        panel.setBevelOuter(TBevelCut(outer));
+        panel.setBevelInner(TBevelCut(inner));
+        QCOMPARE(panel.frameWidth(), width);
+        QCOMPARE(int(panel.frameShadow()), shadow);
     }
 
-    void alignment() {
-        QFETCH(QList<int>, aligns);
-        QFETCH(QList<QRect>, start);
-        QFETCH(QList<QRect>, expected);
+    void reportsResize() {
         TPanel panel;
-        panel.setBevelOuter(bvNone);
-        panel.resize(200, 100);
-        QList<QWidget*> controls;
-        for (qsizetype i = 0; i < aligns.size(); ++i) {
-            auto* control = new QWidget(&panel);
-            control->setGeometry(start[i]);
-            SetAlign(control, static_cast<TAlign>(aligns[i]));
-            controls.append(control);
-        }
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        for (qsizetype i = 0; i < controls.size(); ++i)
-            QCOMPARE(controls[i]->geometry(), expected[i]);
-    }
-
-    // The layout follows a change of the panel's size, of an alignment, of the bevels, and a
-    // child that leaves.
-    void followsChanges() {
-        TPanel panel;
-        panel.setBevelOuter(bvNone);
-        auto* client = new QWidget(&panel);
-        auto* bottom = new QWidget(&panel);
-        SetAlign(client, alClient);
-        bottom->resize(10, 30);
-        SetAlign(bottom, alBottom);
-        panel.resize(200, 100);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QCOMPARE(client->geometry(), QRect(0, 0, 200, 70));
-
-        panel.resize(240, 150);
-        QCOMPARE(bottom->geometry(), QRect(0, 120, 240, 30));
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 120));
-
-        SetAlign(bottom, alNone);
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 150));
-        SetAlign(bottom, alBottom);
-        QCOMPARE(client->geometry(), QRect(0, 0, 240, 120));
-
-        panel.setBevelOuter(bvRaised);
-        panel.setBevelInner(bvLowered);
-        QCOMPARE(panel.frameWidth(), 2);
-        QCOMPARE(bottom->geometry(), QRect(2, 118, 236, 30));
-        QCOMPARE(client->geometry(), QRect(2, 2, 236, 116));
-
-        delete bottom;
-        QCOMPARE(client->geometry(), QRect(2, 2, 236, 146));
-    }
-
-    void reportsResizeAfterLayout() {
-        TPanel panel;
-        auto* client = new QWidget(&panel);
-        SetAlign(client, alClient);
         QSize seen;
         QObject* sender = nullptr;
         panel.OnResize = [&](QObject* s) {
             sender = s;
-            seen = client->size();
+            seen = panel.size();
         };
-        panel.setBevelOuter(bvNone);
         panel.resize(120, 80);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

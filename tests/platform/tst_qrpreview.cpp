@@ -104,18 +104,25 @@ void TestQRPreview::previewDrawsOnlyThePageShown() {
     for (int i = 0; i < 40; ++i)
         f.bodies << lines(3);
     QVERIFY(f.report.Prepare());
+    QList<int32_t> fetched;
+    f.report.OnFetchRecord = [&](QObject*, int32_t id) {
+        fetched << id;
+        f.fill(id);
+    };
     TQRPreview preview;
     preview.resize(600, 400);
     preview.setReport(&f.report);
     preview.setZoom(50);
-    preview.setPageNumber(2);
-    // Pixels of the page shown differ from those of another page.
-    QImage second = preview.widget()->grab().toImage();
-    preview.setPageNumber(3);
-    QImage third = preview.widget()->grab().toImage();
-    QVERIFY(second != third);
-    QVERIFY(preview.pagesDrawn() >= 2);
-    QVERIFY2(preview.pagesDrawn() <= 4, qPrintable(QString::number(preview.pagesDrawn())));
+    for (const int page : {2, 3}) {
+        preview.setPageNumber(page);
+        fetched.clear();
+        preview.widget()->grab();
+        // Only the records of the page shown are filled in to be drawn.
+        const auto [first, last] = f.report.PageRecords(page - 1);
+        QVERIFY(!fetched.isEmpty());
+        for (const int32_t id : fetched)
+            QVERIFY2(id >= first && id <= last, qPrintable(QString::number(id)));
+    }
 }
 
 QTEST_MAIN(TestQRPreview)

@@ -321,7 +321,7 @@ void TestReportEngine::printsEveryPageToPdf() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     const int asked = f.asked;
-    QVERIFY(f.report.PrintTo(printer));
+    QCOMPARE(f.report.PrintTo(printer), TPrintResult::Printed);
     QCOMPARE(pdfPages(pdf), 3);
     QCOMPARE(f.asked, asked);
     // The text keeps clear of the sheet's edges.
@@ -344,7 +344,7 @@ void TestReportEngine::printsEveryPageToPdf() {
     bad.setOutputFormat(QPrinter::PdfFormat);
     bad.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QVERIFY(!f.report.PrintTo(bad));
+    QCOMPARE(f.report.PrintTo(bad), TPrintResult::Failed);
 }
 
 void TestReportEngine::printsPageRangeAndCopies_data() {
@@ -381,7 +381,7 @@ void TestReportEngine::printsPageRangeAndCopies() {
     }
     printer.setCopyCount(copies);
     printer.setCollateCopies(collate);
-    QVERIFY(f.report.PrintTo(printer));
+    QCOMPARE(f.report.PrintTo(printer), TPrintResult::Printed);
     QCOMPARE(pdfPages(pdf), int(sheets.size()));
     for (int sheet = 1; sheet <= sheets.size(); ++sheet) {
         const QString n = QString::number(sheet);

@@ -1,17 +1,14 @@
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 #
 # Fails when an #include runs against the direction of the dependencies, or when two files
-# include each other. The layers, lowest first:
+# include each other. The layers are the folders, lowest first:
 #   core        platform/screen.*: the screen cursor, which the store needs without widgets
 #   store       store/: QtCore only
 #   platform    platform/: our layer over Qt Widgets
 #   components  components/: the split panel, standing on platform alone
-#   forms       ui/: the main window, its note list and the dialogs
-#   output      output/: the page writer, the report layout and the preview, over the main window
-#   startup     ui/startup.*, which creates the store and every form, and ui/printcommand.cpp,
-#               which hands the listed notes to the report and the preview
+#   output      output/: the page writer, the report layout and the preview, given the notes
+#   ui          ui/: start-up, the main window, its note list, the dialogs and the commands
 #   main        ui/main.cpp: the executable
-# forms, output and startup are one library; the layers keep its includes running one way.
 # A file may include its own layer and those listed for it below.
 
 cmake_minimum_required(VERSION 3.25)
@@ -20,10 +17,9 @@ set(allowed_core core)
 set(allowed_store core store)
 set(allowed_platform core store platform)
 set(allowed_components core platform components)
-set(allowed_forms core store platform forms)
-set(allowed_output core store platform forms output)
-set(allowed_startup core store platform forms output startup)
-set(allowed_main core store platform forms output startup)
+set(allowed_output core store platform output)
+set(allowed_ui core store platform output ui)
+set(allowed_main core store platform output ui)
 
 function(layer_of file out)
     if(file MATCHES "^platform/screen\\.")
@@ -36,10 +32,8 @@ function(layer_of file out)
         set(layer components)
     elseif(file STREQUAL "ui/main.cpp")
         set(layer main)
-    elseif(file MATCHES "^ui/startup\\." OR file STREQUAL "ui/printcommand.cpp")
-        set(layer startup)
     elseif(file MATCHES "^ui/")
-        set(layer forms)
+        set(layer ui)
     elseif(file MATCHES "^output/")
         set(layer output)
     else()

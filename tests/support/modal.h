@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -43,6 +44,15 @@ inline QPointer<QTimer> whenModal(std::function<bool(QWidget*)> wanted,
     });
     poll->start(5);
     return poll;
+}
+
+// The top-level window whose object name is `name`, as the window tree holds it; null when
+// there is none.
+inline QWidget* topLevelWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
 }
 
 // The modal window whose object name is `name`; with no name, any message box.
@@ -108,5 +118,25 @@ inline QPointer<QTimer> answerBox(const QString& button, Box& seen) {
             box->close();
     });
 }
+
+// Runs `answer` on each progress dialog as it shows (before it can be painted), while alive.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(std::function<void(QProgressDialog*)> answer)
+        : m_answer(std::move(answer)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched))
+                m_answer(dialog);
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> m_answer;
+};
 
 } // namespace support

@@ -1,3 +1,4 @@
+#include "mainformfixture.h"
 #include "platform/application.h"
 #include "store/data.h"
 #include "store/savecopy.h"
@@ -109,7 +110,7 @@ struct Script {
 class tst_ExitPrompt : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<support::ScratchDir> m_dir;
+    mainformtest::MainFormRun m_run;
     // The home folder, where a failed save keeps its copy of the notes.
     std::unique_ptr<QTemporaryDir> m_home;
     QByteArray m_oldHome;
@@ -121,12 +122,10 @@ class tst_ExitPrompt : public QObject {
     // Starts the program in a folder that is then removed under it and adds a note through the
     // editor: its save fails, even for root, and the change is pending.
     void startWithPendingChange() {
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("gone")));
-        QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("gone"))));
-        StartUp();
-        MainForm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("gone")));
+        QVERIFY(QDir(m_run.dir().path()).mkdir(QStringLiteral("gone")));
+        QVERIFY(QDir::setCurrent(m_run.dir().filePath(QStringLiteral("gone"))));
+        mainformtest::start();
+        QVERIFY(QDir(m_run.dir().path()).rmdir(QStringLiteral("gone")));
         addNote(QStringLiteral("Typed before the exit"));
         QVERIFY(SavePending());
     }
@@ -149,21 +148,19 @@ class tst_ExitPrompt : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { Application = new TApplication(qApp); }
+    void initTestCase() { m_run.initTestCase(); }
 
     void init() {
-        m_dir = std::make_unique<support::ScratchDir>();
-        QVERIFY(m_dir->entered());
+        QVERIFY(m_run.init());
         m_home = std::make_unique<QTemporaryDir>();
         m_oldHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_home->path()));
     }
 
     void cleanup() {
-        ShutDown();
+        m_run.cleanup();
         qputenv("HOME", m_oldHome);
         m_home.reset();
-        m_dir.reset();
     }
 
     // Every way out of the prompt, from File > Exit and from the close box.
@@ -204,13 +201,13 @@ private Q_SLOTS:
         const QByteArray older = QByteArrayLiteral("an older data file, kept as it is");
         startWithPendingChange();
         if (folderBack) {
-            QVERIFY(QDir::setCurrent(m_dir->path()));
+            QVERIFY(QDir::setCurrent(m_run.dir().path()));
             if (copyName == QStringLiteral("Quillbox.dat"))
-                QVERIFY(support::writeAll(m_dir->filePath(copyName), older));
+                QVERIFY(support::writeAll(m_run.dir().filePath(copyName), older));
         }
         Script script;
         script.answers = answers;
-        script.copyFolder = m_dir->path();
+        script.copyFolder = m_run.dir().path();
         script.copyName = copyName;
         script.start();
         if (fromExit)
@@ -232,19 +229,19 @@ private Q_SLOTS:
         // The copy kept at the failure lasts while the change is pending, not after.
         QCOMPARE(QFileInfo::exists(homeCopy()), !closed);
 
-        const QString dataFile = m_dir->filePath(QString::fromLatin1(TData::FileName));
+        const QString dataFile = m_run.dir().filePath(QString::fromLatin1(TData::FileName));
         if (copyName == QStringLiteral("Quillbox.dat")) {
             QCOMPARE(script.copyFailure.shown, 1);
             QVERIFY2(script.copyFailure.text.contains(QStringLiteral("data file itself")),
                      qPrintable(script.copyFailure.text));
             QCOMPARE(support::readAll(dataFile), older);
         } else if (!copyName.isEmpty()) {
-            QCOMPARE(titlesIn(m_dir->filePath(copyName)),
+            QCOMPARE(titlesIn(m_run.dir().filePath(copyName)),
                      (std::vector<TText>{"Typed before the exit"}));
         } else if (answers == QStringList{"SaveAgain"}) {
             QCOMPARE(titlesIn(dataFile), (std::vector<TText>{"Typed before the exit"}));
         } else {
-            QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QCOMPARE(QDir(m_run.dir().path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                      QStringList());
         }
     }
@@ -253,7 +250,7 @@ private Q_SLOTS:
     // and then succeeded.
     void nothingPendingIsSilent() {
         startWithPendingChange();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        QVERIFY(QDir::setCurrent(m_run.dir().path()));
         support::whenModal(QStringLiteral("TNoteForm"), [](QWidget* w) {
             auto* form = static_cast<TNoteForm*>(w);
             form->Edit1->setText(QStringLiteral("Saved"));
@@ -282,10 +279,10 @@ private Q_SLOTS:
         QCOMPARE(titlesIn(homeCopy()), (std::vector<TText>{"Typed before the exit", "Second"}));
 
         addNote(QStringLiteral("Third"));
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        QVERIFY(QDir::setCurrent(m_run.dir().path()));
         MainForm->KeepPendingChange();
         QVERIFY(!SavePending());
-        QCOMPARE(titlesIn(m_dir->filePath(QString::fromLatin1(TData::FileName))).size(),
+        QCOMPARE(titlesIn(m_run.dir().filePath(QString::fromLatin1(TData::FileName))).size(),
                  std::size_t(3));
         QCOMPARE(QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -295,10 +292,11 @@ private Q_SLOTS:
         TData data;
         QVERIFY(data.AddNote("n", "None", 0, "b"));
         const TSaveResult result = SaveCopy(
-            data, QFile::encodeName(m_dir->filePath(QStringLiteral("no/such.dat"))).toStdString());
+            data,
+            QFile::encodeName(m_run.dir().filePath(QStringLiteral("no/such.dat"))).toStdString());
         QVERIFY(!result.ok);
         QVERIFY(!result.error.empty());
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QCOMPARE(QDir(m_run.dir().path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
     }
 };

@@ -1,5 +1,6 @@
 // File > Publish... on the real main window: the save dialog, the listed notes reaching the page,
 // and a page that can't be written told in a message box.
+#include "platform/progress.h"
 #include "platform/screen.h"
 #include "platform/stringgrid.h"
 #include "store/data.h"
@@ -18,6 +19,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -100,7 +104,10 @@ private Q_SLOTS:
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     }
-    void cleanup() { ShutDown(); }
+    void cleanup() {
+        ProgressDelayMs = 500;
+        ShutDown();
+    }
 
     // The dialog as set up, a name typed without extension, the last name kept, and a cancel.
     void publishThroughDialog() {
@@ -179,6 +186,59 @@ private Q_SLOTS:
         answerSaveDialog(m_out.path(), name, shown);
         MainForm->Publish1->trigger();
         QCOMPARE(pageTitles(m_out.filePath(name)), titles);
+    }
+
+    // Publishing that takes a while shows its progress over the main window; Cancel leaves the
+    // page that was there as it was, no temporary file beside it, and says nothing more.
+    void cancelKeepsTheOldPage() {
+        for (int i = 0; i < 1000; ++i)
+            Data->AddNote("Note " + std::to_string(i), "Home", 0, "Body <b>" + std::to_string(i));
+        Data->FillGrid();
+        const QTemporaryDir out;
+        const QString page = out.filePath("kept.htm");
+        QFile old(page);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old page");
+        old.close();
+
+        ProgressDelayMs = 0;
+        QString label, title;
+        QWidget* owner = nullptr;
+        bool busy = false;
+        const support::ProgressWatch cancel([&](QProgressDialog* dialog) {
+            label = dialog->labelText();
+            title = dialog->windowTitle();
+            owner = dialog->parentWidget();
+            busy = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            dialog->findChild<QPushButton*>()->click();
+        });
+        bool told = false;
+        QPointer<QTimer> tell = whenModal(QStringLiteral("MessageBox"), [&told](QWidget* w) {
+            told = true;
+            w->close();
+        });
+        Shown shown;
+        answerSaveDialog(out.path(), "kept.htm", shown);
+        whenModal({}, [](QWidget* w) {
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+        });
+        MainForm->Publish1->trigger();
+        QTest::qWait(50);
+        QVERIFY(!told);
+        delete tell;
+
+        QCOMPARE(title, QStringLiteral("Publish Notes"));
+        QVERIFY2(label.contains(QRegularExpression("^Publishing the notes: 0 of 1,?002$")),
+                 qPrintable(label));
+        QCOMPARE(owner, MainForm);
+        QVERIFY(busy);
+        QFile kept(page);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old page"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"kept.htm"});
+        QCOMPARE(Screen->Cursor(), crDefault);
     }
 
     // A page that can't be written is told, naming the path and why; nothing is left there.

@@ -2,7 +2,6 @@
 // the main one.
 #include "output/previewform.h"
 #include "platform/application.h"
-#include "platform/helpwindow.h"
 #include "support/modal.h"
 #include "ui/aboutform.h"
 #include "ui/categoryform.h"
@@ -57,7 +56,7 @@ private Q_SLOTS:
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
         });
         Application->MessageBox(QStringLiteral("Are you sure?"), QStringLiteral("Delete Note"),
-                                MB_YESNO | MB_ICONQUESTION);
+                                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(shown, look);
     }
 
@@ -75,7 +74,7 @@ private Q_SLOTS:
         MainForm->Contents1->trigger();
         QFile::remove(help);
 
-        THelpWindow* window = Application->HelpWindow();
+        QWidget* window = support::topLevelWindow(QStringLiteral("HelpWindow"));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowHandle()->transientParent(), MainForm->windowHandle());
