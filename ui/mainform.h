@@ -115,8 +115,6 @@ private:
     void connectList();
     void connectPanels();
     void installHooks();
-
-    void reportLoad(const TLoadResult& loaded);
     void setUpListExtras();
     bool savePendingCopy();
     // Runs the note editor; while it is open, `keep` is how a note typed there is taken into
