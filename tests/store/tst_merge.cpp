@@ -13,8 +13,8 @@ namespace {
 
 // "1=A 2=B@Home 3=C!": notes by id and title ("_" for a space), in category Work unless another
 // follows the @.
-void addNotes(TData& d, const QString& spec) {
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+void addNotes(TData& d, const QString& described) {
+    for (const QString& item : described.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         QString title = item.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' '));
         // A "!" after the title: a note written at another time than the others.
@@ -33,8 +33,8 @@ void addNotes(TData& d, const QString& spec) {
     }
 }
 
-void addCategories(TData& d, const QString& spec) {
-    for (const QString& name : spec.split(QLatin1Char(','), Qt::SkipEmptyParts))
+void addCategories(TData& d, const QString& described) {
+    for (const QString& name : described.split(QLatin1Char(','), Qt::SkipEmptyParts))
         d.Categories.emplace_back(name.toStdString());
 }
 

@@ -22,10 +22,10 @@
 namespace {
 
 // "1=A 2=B@Home": the notes of a data file, in category Work unless another follows the @.
-QByteArray dataFile(const QString& spec, const QByteArray& categories = "Work,Home") {
+QByteArray dataFile(const QString& described, const QByteArray& categories = "Work,Home") {
     QByteArray records;
     int count = 0;
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : described.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         QByteArray title = item.mid(eq + 1).toUtf8();
         QByteArray category = "Work";
