@@ -49,6 +49,8 @@ struct TSaveResult {
 };
 
 // The one note store: every note and category, in memory, mirrored by the data file.
+struct stat;
+
 class TData {
 public:
     static constexpr const char* FileName = "Quillbox.dat";
@@ -131,6 +133,7 @@ public:
         int64_t ctimeSec = 0;
         int64_t ctimeNsec = 0;
         bool operator==(const TFileIdentity&) const = default;
+        static TFileIdentity Of(const struct stat& st);
     };
 
 private:

@@ -121,18 +121,6 @@ bool copyFile(int from, int to, std::string& error) {
     return true;
 }
 
-TData::TFileIdentity identityOf(const struct stat& st) {
-    TData::TFileIdentity id;
-    id.device = uint64_t(st.st_dev);
-    id.inode = uint64_t(st.st_ino);
-    id.size = uint64_t(st.st_size);
-    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
-    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    id.ctimeSec = int64_t(st.st_ctim.tv_sec);
-    id.ctimeNsec = int64_t(st.st_ctim.tv_nsec);
-    return id;
-}
-
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
@@ -248,6 +236,18 @@ bool syncFolderOf(const std::string& path) {
 
 } // namespace
 
+TData::TFileIdentity TData::TFileIdentity::Of(const struct stat& st) {
+    TData::TFileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = uint64_t(st.st_size);
+    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    id.ctimeSec = int64_t(st.st_ctim.tv_sec);
+    id.ctimeNsec = int64_t(st.st_ctim.tv_nsec);
+    return id;
+}
+
 void TData::remember(const TFileIdentity* identity) {
     m_seen = true;
     m_seenExists = identity != nullptr;
@@ -314,7 +314,7 @@ TLoadResult TData::Load() {
         if (st) {
             m_unreadDevice = uint64_t(st->st_dev);
             m_unreadInode = uint64_t(st->st_ino);
-            const TFileIdentity identity = identityOf(*st);
+            const TFileIdentity identity = TFileIdentity::Of(*st);
             remember(&identity);
         } else {
             remember(nullptr);
@@ -341,7 +341,7 @@ TLoadResult TData::Load() {
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return unreadable(errorText(errno), &st);
-    const TFileIdentity identity = identityOf(st);
+    const TFileIdentity identity = TFileIdentity::Of(st);
     bool ioFault = false;
     std::string problems = readRecords(file.get(), uint64_t(st.st_size), result, ioFault);
 
@@ -466,7 +466,7 @@ TSaveResult TData::Save() {
                                         : "it is not an ordinary file");
 
     if (exists && m_seen) {
-        const TFileIdentity found = identityOf(st);
+        const TFileIdentity found = TFileIdentity::Of(st);
         const bool changed = !m_seenExists || !(found == m_seenIdentity);
         if (changed || m_damagedPending) {
             const bool damaged = !changed;
@@ -488,7 +488,7 @@ TSaveResult TData::Save() {
             // save fails. Its second name changed its change time: it is looked at again.
             exists = ::stat(target.c_str(), &st) == 0;
             if (exists) {
-                const TFileIdentity safe = identityOf(st);
+                const TFileIdentity safe = TFileIdentity::Of(st);
                 remember(&safe);
             } else {
                 remember(nullptr);
@@ -577,7 +577,7 @@ TSaveResult& TData::write(TSaveResult& result, const std::string& target, bool e
     // Looked at after the rename, which sets the change time on some file systems.
     struct stat st;
     if (::fstat(file.get(), &st) == 0) {
-        const TFileIdentity written = identityOf(st);
+        const TFileIdentity written = TFileIdentity::Of(st);
         remember(&written);
         Base.Take(*this);
     }
@@ -595,7 +595,7 @@ void TData::keepSwappedOut(TSaveResult& result, const std::string& temp, const s
                            const timespec& before) {
     struct stat was;
     if (::stat(temp.c_str(), &was) == 0) {
-        const TFileIdentity found = identityOf(was);
+        const TFileIdentity found = TFileIdentity::Of(was);
         TFileIdentity expected = m_seenIdentity;
         if (found.ctimeSec > before.tv_sec ||
             (found.ctimeSec == before.tv_sec && found.ctimeNsec >= before.tv_nsec)) {
@@ -626,7 +626,7 @@ void TData::keepSwappedOut(TSaveResult& result, const std::string& temp, const s
 bool TData::keepFound(TSaveResult& result, const std::string& target, bool& exists) {
     struct stat now;
     exists = ::stat(target.c_str(), &now) == 0;
-    if (!exists || (m_seenExists && identityOf(now) == m_seenIdentity))
+    if (!exists || (m_seenExists && TFileIdentity::Of(now) == m_seenIdentity))
         return true;
     std::string kept;
     std::string error;
@@ -641,7 +641,7 @@ bool TData::keepFound(TSaveResult& result, const std::string& target, bool& exis
         result.keptCopy = fullPath(kept);
     }
     exists = ::stat(target.c_str(), &now) == 0;
-    const TFileIdentity found = identityOf(now);
+    const TFileIdentity found = TFileIdentity::Of(now);
     remember(exists ? &found : nullptr);
     return true;
 }
@@ -728,7 +728,7 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
                 // Nothing written; a journal still stands for an earlier rewrite cut short.
                 if (!journalPath.empty() && m_journal.empty())
                     ::unlink(journalPath.c_str());
-                const TFileIdentity unchanged = identityOf(st);
+                const TFileIdentity unchanged = TFileIdentity::Of(st);
                 remember(&unchanged);
             }
             return fail("there is no room to rewrite it in place (" + errorText(error) +
@@ -752,7 +752,7 @@ TSaveResult& TData::writeInPlace(TSaveResult& result, const std::string& target)
     // Whatever was written is Quillbox's own: the next save rewrites it without taking it for
     // another program's change.
     if (::fstat(file.get(), &st) == 0) {
-        const TFileIdentity ours = identityOf(st);
+        const TFileIdentity ours = TFileIdentity::Of(st);
         remember(&ours);
         Base.Take(*this);
     }

@@ -176,18 +176,6 @@ std::vector<TCategory> mergeCategories(const std::vector<TCategory>& ours,
     return categories;
 }
 
-TData::TFileIdentity identityFrom(const struct stat& st) {
-    TData::TFileIdentity id;
-    id.device = uint64_t(st.st_dev);
-    id.inode = uint64_t(st.st_ino);
-    id.size = uint64_t(st.st_size);
-    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
-    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    id.ctimeSec = int64_t(st.st_ctim.tv_sec);
-    id.ctimeNsec = int64_t(st.st_ctim.tv_nsec);
-    return id;
-}
-
 } // namespace
 
 uint64_t NoteHash(const TNote& note) {
@@ -446,7 +434,7 @@ bool TData::FileChanged() const {
         return false; // gone, or not a file: the next save says what it must
     if (!m_seenExists)
         return true;
-    return !(identityFrom(st) == m_seenIdentity);
+    return !(TFileIdentity::Of(st) == m_seenIdentity);
 }
 
 bool TData::ReadWhole(const std::string& path, std::string& problem) {
@@ -512,7 +500,7 @@ bool TData::ReadWhole(const std::string& path, std::string& problem) {
     }
     Header = header;
     SortNotes();
-    const TFileIdentity identity = identityFrom(before);
+    const TFileIdentity identity = TFileIdentity::Of(before);
     remember(&identity);
     return true;
 }
